@@ -1,0 +1,35 @@
+// Result codes of the Direct3D-9-shaped device, with Direct3D's documented values.
+#pragma once
+#include <cstdint>
+
+using HRESULT = int32_t;
+
+constexpr HRESULT MakeD3DResult(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
+
+constexpr HRESULT D3D_OK = 0;
+constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = MakeD3DResult(2072);
+constexpr HRESULT D3DERR_UNSUPPORTEDCOLOROPERATION = MakeD3DResult(2073);
+constexpr HRESULT D3DERR_UNSUPPORTEDCOLORARG = MakeD3DResult(2074);
+constexpr HRESULT D3DERR_UNSUPPORTEDALPHAOPERATION = MakeD3DResult(2075);
+constexpr HRESULT D3DERR_UNSUPPORTEDALPHAARG = MakeD3DResult(2076);
+constexpr HRESULT D3DERR_TOOMANYOPERATIONS = MakeD3DResult(2077);
+constexpr HRESULT D3DERR_CONFLICTINGTEXTUREFILTER = MakeD3DResult(2078);
+constexpr HRESULT D3DERR_UNSUPPORTEDFACTORVALUE = MakeD3DResult(2079);
+constexpr HRESULT D3DERR_CONFLICTINGRENDERSTATE = MakeD3DResult(2081);
+constexpr HRESULT D3DERR_UNSUPPORTEDTEXTUREFILTER = MakeD3DResult(2082);
+constexpr HRESULT D3DERR_CONFLICTINGTEXTUREPALETTE = MakeD3DResult(2086);
+constexpr HRESULT D3DERR_DRIVERINTERNALERROR = MakeD3DResult(2087);
+constexpr HRESULT D3DERR_NOTFOUND = MakeD3DResult(2150);
+constexpr HRESULT D3DERR_MOREDATA = MakeD3DResult(2151);
+constexpr HRESULT D3DERR_DEVICELOST = MakeD3DResult(2152);
+constexpr HRESULT D3DERR_DEVICENOTRESET = MakeD3DResult(2153);
+constexpr HRESULT D3DERR_NOTAVAILABLE = MakeD3DResult(2154);
+constexpr HRESULT D3DERR_INVALIDDEVICE = MakeD3DResult(2155);
+constexpr HRESULT D3DERR_INVALIDCALL = MakeD3DResult(2156);
+constexpr HRESULT D3DERR_DRIVERINVALIDCALL = MakeD3DResult(2157);
+constexpr HRESULT D3DERR_WASSTILLDRAWING = MakeD3DResult(540);
+constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = MakeD3DResult(380);
+constexpr HRESULT D3DOK_NOAUTOGEN = 0x0876086F;
+
+// The name of a result code, for reports; "Unknown" for codes the table does not know.
+const char* DXGetErrorString(HRESULT result);

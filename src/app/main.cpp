@@ -1,0 +1,18 @@
+// The program's entry point.
+#include <unistd.h>
+
+#include "core/debug_log.h"
+#include "core/static_globals.h"
+#include "platform/paths.h"
+
+int main()
+{
+    // Data files and reports live beside the program, wherever it is started from.
+    const std::string folder = ExecutableFolder();
+    if (!folder.empty() && chdir(folder.c_str()) != 0)
+        return 1;
+    ConstructStaticGlobals();
+    BeginDebugLog();
+    DestroyStaticGlobals();
+    return 0;
+}

@@ -1,0 +1,35 @@
+/* Sanitizer defaults for every executable of the project: leaks inside system libraries are not ours to fix. */
+const char* __lsan_default_suppressions(void);
+const char* __asan_default_options(void);
+const char* __ubsan_default_options(void);
+
+const char* __lsan_default_suppressions(void)
+{
+    return "leak:libGL.so\n"
+           "leak:libGLX.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libEGL.so\n"
+           "leak:libEGL_mesa.so\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libglapi.so\n"
+           "leak:libX11.so\n"
+           "leak:libxcb.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libSDL2-2.0.so\n"
+           "leak:libasound.so\n"
+           "leak:libpulse.so\n"
+           "leak:libfontconfig.so\n";
+}
+
+const char* __asan_default_options(void)
+{
+    return "detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1";
+}
+
+const char* __ubsan_default_options(void)
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}

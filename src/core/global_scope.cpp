@@ -1,0 +1,88 @@
+// The global scope object: its construction, its managers and its destruction, in their fixed orders.
+#include "core/global_scope.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/debug_log.h"
+#include "core/preferences.h"
+#include "core/tfunctor.h"
+#include "platform/display.h"
+#include "platform/paths.h"
+
+GlobalScope::GlobalScope()
+{
+    // The focus manager, the input state and the keyboard state start from their member defaults.
+    // TODO(wire): cResolution, cToolTipBodge, Lexer and DXResourceLists constructors
+    settings.clear();
+
+    // The program folder is where the program lives, whatever folder it was started from.
+    const std::string folder = ExecutableFolder();
+    std::snprintf(programFolder, sizeof(programFolder), "%s", folder.c_str());
+
+    // TODO(wire): Lexer start-up of the shared macro set
+
+    int width = 0;
+    int height = 0;
+    GetDesktopSize(&width, &height);
+    screenWidth = static_cast<float>(width);
+    screenHeight = static_cast<float>(height);
+
+    CreateSettings();
+    // TODO(wire): TextManager creation, which reads "Language\Language.csv"
+    LoadSongProfilePrefs();
+    // TODO(wire): cToolTipBodge::RegisterResetCallback
+    transportCallback = nullptr;
+}
+
+GlobalScope::~GlobalScope()
+{
+    delete transportCallback;
+    transportCallback = nullptr;
+    // TODO(wire): interface root, pop-up menu holder, application settings, one-shot player, temp folder
+    // and the two palette lists, in that order
+    delete placeholder;
+    placeholder = nullptr;
+
+    // Each setting writes itself to the registry as it goes, in index order.
+    for (Preferences::cPrefBase* setting : settings)
+        delete setting;
+    settings.clear();
+    // TODO(wire): DXResourceLists, Lexer, cToolTipBodge and cResolution destructors
+}
+
+void GlobalScope::LoadAppSettings(const char*)
+{
+    // TODO(wire): AppSettings, "Default BPM Setting" fallback, "%app%" in the language table, BuildPaths
+}
+
+void GlobalScope::CreateManagers()
+{
+    ASSERT(batchRenderer == nullptr);
+    // TODO(wire): BatchRenderer
+    ASSERT(textureManager == nullptr);
+    // TODO(wire): TextureManager with capacity 1,024
+    ASSERT(fontManager == nullptr);
+    // TODO(wire): FontManager
+    ASSERT(spriteManager == nullptr);
+    // TODO(wire): SpriteManager with capacity 2,048 and every sprite description of the bitmap folder
+    ASSERT(placeholder == nullptr);
+    placeholder = new uint8_t(0);
+    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
+    // TODO(wire): cDrySoundPlayer, UndoManager, sample and clip palettes, TempFolder
+}
+
+void GlobalScope::ReleaseDeviceManagers()
+{
+    // TODO(wire): texture manager, batch renderer, sprite manager, font manager, text manager, undo manager
+}
+
+void GlobalScope::CreateSettings()
+{
+    // TODO(wire): the 28 settings
+}
+
+void GlobalScope::LoadSongProfilePrefs()
+{
+    // TODO(wire): settings 15 to 18 from texts 412, 411, 414 and 413
+}

@@ -1,0 +1,98 @@
+// The one global object: device, window, input records, every manager, the settings list and the
+// program folder. Plug-ins read its members through this declaration, so the member order is fixed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32.h"
+#include "ui/focus_manager.h"
+#include "ui/keyboard_state.h"
+
+struct IDirect3DDevice9;
+class CMyD3DApplication;
+class TextureManager;
+class BatchRenderer;
+class SpriteManager;
+class FontManager;
+class TextManager;
+class AppSettings;
+class cPopupMenuHolder;
+class cInterfaceGlobal;
+class SoundFXManager;
+template <class T> class Palette;
+class cSamplePaletteEntry;
+class SoundClip;
+class TempFolder;
+class cDrySoundPlayer;
+class PluginManager;
+class UndoManager;
+class TFunctor;
+class KeyShortcutTable;
+namespace Preferences {
+class cPrefBase;
+}
+
+// Room for an embedded member whose class is not in the program yet; the class takes its place.
+template <size_t Size> struct alignas(8) ReservedMember
+{
+    unsigned char bytes[Size]{};
+};
+
+class GlobalScope
+{
+public:
+    GlobalScope();
+    ~GlobalScope();
+    GlobalScope(const GlobalScope&) = delete;
+    GlobalScope& operator=(const GlobalScope&) = delete;
+
+    void LoadAppSettings(const char* folder);
+    void CreateManagers();
+    void ReleaseDeviceManagers();
+    KeyShortcutTable* GetKeyShortcuts();
+
+    void CreateSettings();
+    void LoadSongProfilePrefs();
+
+    IDirect3DDevice9* device = nullptr;
+    HWND mainWindow = nullptr;
+    FocusManager focusManager;
+    uint32_t reserved0 = 0;
+    float masterVolume = 0.0f;
+    ReservedMember<296> inputState;                 // TODO(wire): InputState
+    KeyboardState keyboardState;
+    uint32_t textEntryFlag = 0;
+    CMyD3DApplication* application = nullptr;
+    ReservedMember<68> resolution;                  // TODO(wire): cResolution
+    ReservedMember<164> toolTip;                    // TODO(wire): cToolTipBodge
+    TextureManager* textureManager = nullptr;
+    BatchRenderer* batchRenderer = nullptr;
+    SpriteManager* spriteManager = nullptr;
+    FontManager* fontManager = nullptr;
+    TextManager* textManager = nullptr;
+    uint8_t* placeholder = nullptr;
+    AppSettings* appSettings = nullptr;
+    cPopupMenuHolder* popupMenuHolder = nullptr;
+    cInterfaceGlobal* interfaceRoot = nullptr;
+    SoundFXManager* interfaceSounds = nullptr;
+    ReservedMember<88> lexer;                       // TODO(wire): Lexer
+    Palette<cSamplePaletteEntry>* samplePalette = nullptr;
+    Palette<SoundClip>* clipPalette = nullptr;
+    TempFolder* tempFolder = nullptr;
+    cDrySoundPlayer* drySoundPlayer = nullptr;
+    PluginManager* pluginManager = nullptr;
+    ReservedMember<64> dxResourceLists;             // TODO(wire): DXResourceLists
+    UndoManager* undoManager = nullptr;
+    TFunctor* transportCallback = nullptr;
+    uintptr_t settingsReserved = 0;
+    std::vector<Preferences::cPrefBase*> settings;  // owned; the index is the setting's identity
+    char programFolder[516] = {};
+    uint32_t reserved1 = 0;
+    uint32_t reserved2 = 0;
+    uint32_t clearColour = 0xFF000000;
+    float screenWidth = 0.0f;
+    float screenHeight = 0.0f;
+};
+
+GlobalScope& GetGlobalScope();

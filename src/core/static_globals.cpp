@@ -1,0 +1,58 @@
+// The long-lived globals in their construction order (global scope first).
+#include "core/static_globals.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/global_scope.h"
+
+namespace {
+
+struct StaticGlobals
+{
+    std::unique_ptr<GlobalScope> globalScope;
+    // TODO(wire): master effects chain, plug-in manager, song data, sound driver at 115 BPM, FX bus with
+    // its 64 buses, track-screen lists, file manager's button table, FX-chain palette
+};
+
+StaticGlobals* g_globals = nullptr;
+GlobalScope* g_scope = nullptr;
+
+} // namespace
+
+GlobalScope& GetGlobalScope()
+{
+    if (!g_scope) {
+        std::fprintf(stderr, "GetGlobalScope called before the globals were built\n");
+        std::abort();
+    }
+    return *g_scope;
+}
+
+void ConstructStaticGlobals()
+{
+    if (g_globals)
+        return;
+    g_globals = new StaticGlobals;
+    // The scope is reachable while it builds itself: its settings register in its own list.
+    g_scope = static_cast<GlobalScope*>(::operator new(sizeof(GlobalScope)));
+    new (g_scope) GlobalScope;
+    g_globals->globalScope.reset(g_scope);
+}
+
+void DestroyStaticGlobals()
+{
+    if (!g_globals)
+        return;
+    // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
+    g_globals->globalScope.reset();
+    g_scope = nullptr;
+    delete g_globals;
+    g_globals = nullptr;
+}
+
+bool StaticGlobalsExist()
+{
+    return g_globals != nullptr;
+}

@@ -1,0 +1,44 @@
+// Keyboard state: records key messages for the frame.
+#include "ui/keyboard_state.h"
+
+#include "platform/messages.h"
+#include "platform/virtual_keys.h"
+
+LRESULT KeyboardState::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM)
+{
+    const uint32_t key = static_cast<uint32_t>(wParam);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (key >= VK_LEFT && key <= VK_DOWN)
+            arrowKey = key;
+        if (key == VK_DELETE)
+            deleteKey = key;
+        lastKeyDown = key;
+        keyHeld = 1;
+        break;
+    case WM_KEYUP:
+        lastKeyUp = key;
+        keyHeld = 0;
+        break;
+    case WM_CHAR:
+        character = static_cast<uint8_t>(wParam & 0xFF);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void KeyboardState::Clear()
+{
+    arrowKey = 0;
+    deleteKey = 0;
+    character = 0;
+    lastKeyDown = 0;
+    lastKeyUp = 0;
+}
+
+bool KeyboardState::IsDownArrow() const
+{
+    return live && arrowKey == VK_DOWN;
+}

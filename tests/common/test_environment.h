@@ -1,0 +1,10 @@
+// Every test process runs in a fresh folder of its own, with its own registry file and the globals built.
+#pragma once
+#include <string>
+
+// The folder the test process runs in (its working folder), with a trailing '/'.
+const std::string& TestFolder();
+// Reads a whole file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+// Writes a whole file, making its folders.
+void WriteWholeFile(const std::string& path, const std::string& contents);
