@@ -76,13 +76,3 @@ void GlobalScope::ReleaseDeviceManagers()
 {
     // TODO(wire): texture manager, batch renderer, sprite manager, font manager, text manager, undo manager
 }
-
-void GlobalScope::CreateSettings()
-{
-    // TODO(wire): the 28 settings
-}
-
-void GlobalScope::LoadSongProfilePrefs()
-{
-    // TODO(wire): settings 15 to 18 from texts 412, 411, 414 and 413
-}
