@@ -42,7 +42,7 @@ std::string NativePath(const std::string& path)
         result = "/";
         pos = 1;
     }
-    bool trailing = false;
+    const bool trailing = slashed.size() > 1 && slashed.back() == '/';
     while (pos <= slashed.size()) {
         size_t next = slashed.find('/', pos);
         if (next == std::string::npos)
@@ -54,7 +54,6 @@ std::string NativePath(const std::string& path)
             else
                 result /= MatchComponent(result, part);
         }
-        trailing = next == slashed.size() ? false : next + 1 == slashed.size();
         pos = next + 1;
     }
     std::string out = result.string();
