@@ -6,6 +6,7 @@
 
 #include "core/debug_log.h"
 #include "core/preferences.h"
+#include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "platform/display.h"
 #include "platform/paths.h"
@@ -29,7 +30,8 @@ GlobalScope::GlobalScope()
     screenHeight = static_cast<float>(height);
 
     CreateSettings();
-    // TODO(wire): TextManager creation, which reads "Language\Language.csv"
+    // TODO(wire): language := setting 19 "Language"
+    textManager = new TextManager("English");
     LoadSongProfilePrefs();
     // TODO(wire): cToolTipBodge::RegisterResetCallback
     transportCallback = nullptr;
@@ -43,6 +45,9 @@ GlobalScope::~GlobalScope()
     // and the two palette lists, in that order
     delete placeholder;
     placeholder = nullptr;
+    // Still here when the device environment was never torn down (a failed start).
+    delete textManager;
+    textManager = nullptr;
 
     // Each setting writes itself to the registry as it goes, in index order.
     for (Preferences::cPrefBase* setting : settings)
@@ -74,5 +79,7 @@ void GlobalScope::CreateManagers()
 
 void GlobalScope::ReleaseDeviceManagers()
 {
+    delete textManager;
+    textManager = nullptr;
     // TODO(wire): texture manager, batch renderer, sprite manager, font manager, text manager, undo manager
 }

@@ -1,0 +1,137 @@
+// The CSV reader: quoted fields with doubled quotes, short rows padded with empty texts.
+#include "core/csv_file.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/paths.h"
+
+namespace {
+
+enum class FieldEnd { Comma, LineEnd, TextEnd };
+
+// The whole file with CR LF turned into LF (a lone CR stays).
+// TODO(wire): FileIO::Load(path, "rt") once the file helpers' FileIO exists
+bool LoadText(const char* path, std::string& text)
+{
+    text.clear();
+    if (!path)
+        return false;
+    FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    if (!file)
+        return false;
+    char block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), file)) > 0)
+        text.append(block, got);
+    std::fclose(file);
+
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            text[kept++] = text[i];
+    text.resize(kept);
+    return true;
+}
+
+void PutFieldChar(std::string* out, char c)
+{
+    if (!out)
+        return;
+    // The code page's one-character ellipsis is spelt out, so fonts without it still show it.
+    if (static_cast<unsigned char>(c) == 0x85)
+        out->append("...");
+    else
+        out->push_back(c);
+}
+
+// Reads the field at pos into out (when given) and moves pos past it and its separator. A quoted field
+// runs to its closing quote; one without a closing quote ends at the line end and keeps all it holds.
+// Fields never run past a line end, so each line stays one row.
+FieldEnd ReadField(std::string_view text, size_t& pos, std::string* out)
+{
+    if (out)
+        out->clear();
+    size_t i = pos;
+    if (i < text.size() && text[i] == '"') {
+        ++i;
+        while (i < text.size() && text[i] != '\n') {
+            if (text[i] == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    PutFieldChar(out, '"');
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            PutFieldChar(out, text[i++]);
+        }
+    }
+    while (i < text.size() && text[i] != ',' && text[i] != '\n') {
+        if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            PutFieldChar(out, '"');
+            i += 2;
+            continue;
+        }
+        PutFieldChar(out, text[i++]);
+    }
+    if (i >= text.size()) {
+        pos = i;
+        return FieldEnd::TextEnd;
+    }
+    pos = i + 1;
+    return text[i] == ',' ? FieldEnd::Comma : FieldEnd::LineEnd;
+}
+
+int CountColumns(std::string_view text)
+{
+    if (text.empty() || text[0] == '\n')
+        return 0;
+    int count = 1;
+    size_t pos = 0;
+    while (ReadField(text, pos, nullptr) == FieldEnd::Comma)
+        ++count;
+    return count;
+}
+
+int CountRows(std::string_view text)
+{
+    int count = 0;
+    for (char c : text)
+        if (c == '\n')
+            ++count;
+    if (!text.empty() && text.back() != '\n')
+        ++count;
+    return count;
+}
+
+} // namespace
+
+cCSVFile::cCSVFile(const char* path)
+{
+    std::string text;
+    if (!LoadText(path, text))
+        return;
+    columns = CountColumns(text);
+    rows = CountRows(text);
+    cells.assign(columns, std::vector<std::string>(rows));
+
+    size_t pos = 0;
+    for (int row = 0; row < rows; ++row) {
+        bool lineOpen = true;
+        for (int column = 0; column < columns && lineOpen; ++column)
+            lineOpen = ReadField(text, pos, &cells[column][row]) == FieldEnd::Comma;
+        while (lineOpen)
+            lineOpen = ReadField(text, pos, nullptr) == FieldEnd::Comma;
+    }
+}
+
+cCSVFile::~cCSVFile() = default;
+
+const char* cCSVFile::GetCell(int column, int row) const
+{
+    if (column < 0 || column >= columns || row < 0 || row >= rows)
+        return "";
+    return cells[column][row].c_str();
+}
