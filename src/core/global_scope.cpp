@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/debug_log.h"
+#include "core/global_scope_settings.h"
 #include "core/preferences.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
@@ -30,8 +31,9 @@ GlobalScope::GlobalScope()
     screenHeight = static_cast<float>(height);
 
     CreateSettings();
-    // TODO(wire): language := setting 19 "Language"
-    textManager = new TextManager("English");
+    const Preferences::cPrefString* language = GetPrefString(SETTING_LANGUAGE);
+    ASSERT(language != nullptr);
+    textManager = new TextManager(language ? language->value.c_str() : "English");
     LoadSongProfilePrefs();
     // TODO(wire): cToolTipBodge::RegisterResetCallback
     transportCallback = nullptr;

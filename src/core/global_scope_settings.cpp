@@ -5,6 +5,7 @@
 
 #include "core/debug_log.h"
 #include "core/global_scope.h"
+#include "core/text_manager.h"
 
 namespace {
 
@@ -115,9 +116,7 @@ void GlobalScope::LoadSongProfilePrefs()
         ASSERT(setting != nullptr);
         if (!setting)
             continue;
-        // TODO(wire): GetText(412), GetText(411), GetText(414), GetText(413) of the language table
-        // (text.textId) as the defaults; empty until the text table exists
-        setting->value.clear();
+        setting->value = GetText(text.textId);
         setting->Load();
     }
 }

@@ -10,6 +10,7 @@ constexpr size_t SETTING_ART_NAME = 15;
 constexpr size_t SETTING_ART_INFO = 16;
 constexpr size_t SETTING_SONG_NAME = 17;
 constexpr size_t SETTING_SONG_INFO = 18;
+constexpr size_t SETTING_LANGUAGE = 19;
 constexpr size_t SETTING_COUNT = 28;
 constexpr size_t FIRST_KEY_SHORTCUT = SETTING_COUNT;
 constexpr size_t KEY_SHORTCUT_COUNT = 24;
