@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
+#include "core/undo_manager.h"
 #include "platform/display.h"
 #include "platform/paths.h"
 
@@ -76,12 +77,16 @@ void GlobalScope::CreateManagers()
     ASSERT(placeholder == nullptr);
     placeholder = new uint8_t(0);
     // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
-    // TODO(wire): cDrySoundPlayer, UndoManager, sample and clip palettes, TempFolder
+    // TODO(wire): cDrySoundPlayer
+    undoManager = new UndoManager;
+    // TODO(wire): sample and clip palettes, TempFolder
 }
 
 void GlobalScope::ReleaseDeviceManagers()
 {
     delete textManager;
     textManager = nullptr;
-    // TODO(wire): texture manager, batch renderer, sprite manager, font manager, text manager, undo manager
+    // TODO(wire): texture manager, batch renderer, sprite manager, font manager
+    delete undoManager;
+    undoManager = nullptr;
 }

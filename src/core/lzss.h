@@ -1,0 +1,53 @@
+// LZSSCodec: packs and unpacks the song file's body, an LZSS bit stream with a 256-byte ring.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/win32.h"
+
+// The stream format, which other readers and writers of song files share byte for byte:
+// - bits are packed most significant first; a last, partly filled byte is padded with 0 bits;
+// - an item is flag 1 and an 8-bit literal, or flag 0, an 8-bit ring position p and a 7-bit count c,
+//   meaning c + 2 bytes copied from the ring at p, p + 1, ... (a copy may overlap what it produces);
+// - the ring starts with 127 spaces at positions 0 to 126 and is written from position 127 on;
+// - there is no header, length or end marker: the stream ends with the input.
+class LZSSCodec
+{
+public:
+    LZSSCodec();
+
+    // Encodes in, from its current position to its end, into out and closes out. E_FAIL when a stream is
+    // null (nothing done), when in cannot be read, or when writing out fails; on those failures out is
+    // left open for the caller to close. Only when the final close itself fails is E_FAIL returned with
+    // out already closed.
+    HRESULT Compress(FILE* in, FILE* out);
+    // Decodes in to its end into out, which stays open and is flushed. E_FAIL when a stream is null,
+    // when in cannot be read, when writing out fails, or when the input ends inside an item (more than
+    // the last byte's zero padding is missing, or the cut item holds any 1 bit). The bytes decoded before
+    // a failure have been written.
+    HRESULT Decompress(FILE* in, FILE* out);
+
+    // Kept for the layout's sake and for reports: bytes of the latest call.
+    uint32_t BytesWritten() const { return bytesWritten_; }
+    uint32_t BytesRead() const { return bytesRead_; }
+
+private:
+    enum : uint32_t { kWindowSize = 512, kRingSize = 256, kPresetLength = 127, kMaxCopy = 129 };
+
+    void Reset();
+    bool FillWindow(uint32_t* end);
+    bool PutBits(uint32_t value, int count);
+    bool PutByte(int value);
+    // -1 at the end of the input or on a read error (told apart by ferror).
+    int GetBit();
+
+    // Encoding: the byte being filled and its next bit (128 down to 1). Decoding reuses the pair for the
+    // input byte being read and its next bit (0 when a new byte is needed).
+    uint32_t outputByte_ = 0;
+    uint32_t mask_ = 128;
+    uint32_t bytesWritten_ = 0;
+    uint32_t bytesRead_ = 0;
+    uint8_t window_[kWindowSize] = {}; // the encoder's window; its first 256 bytes are the decoder's ring
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};

@@ -1,0 +1,357 @@
+// The LZSS codec: exact packed bytes, round trips across window slides, damaged streams and I/O failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/test_environment.h"
+#include "core/lzss.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values)
+        bytes += static_cast<char>(value);
+    return bytes;
+}
+
+std::string Path(const char* name)
+{
+    return TestFolder() + name;
+}
+
+// Packs data through real files; Compress closes the target itself.
+HRESULT Pack(const std::string& data, std::string* packed)
+{
+    WriteWholeFile(Path("plain.bin"), data);
+    FILE* in = std::fopen(Path("plain.bin").c_str(), "rb");
+    FILE* out = std::fopen(Path("packed.bin").c_str(), "wb");
+    const HRESULT result = LZSSCodec().Compress(in, out);
+    std::fclose(in);
+    if (FAILED(result))
+        std::fclose(out);
+    *packed = ReadWholeFile(Path("packed.bin"));
+    return result;
+}
+
+std::string Pack(const std::string& data)
+{
+    std::string packed;
+    EXPECT_EQ(Pack(data, &packed), S_OK);
+    return packed;
+}
+
+HRESULT Unpack(const std::string& packed, std::string* plain)
+{
+    WriteWholeFile(Path("packed.bin"), packed);
+    FILE* in = std::fopen(Path("packed.bin").c_str(), "rb");
+    FILE* out = std::fopen(Path("unpacked.bin").c_str(), "wb");
+    const HRESULT result = LZSSCodec().Decompress(in, out);
+    std::fclose(in);
+    std::fclose(out);
+    *plain = ReadWholeFile(Path("unpacked.bin"));
+    return result;
+}
+
+std::string Unpack(const std::string& packed)
+{
+    std::string plain;
+    EXPECT_EQ(Unpack(packed, &plain), S_OK);
+    return plain;
+}
+
+// The encoder written plainly from the format: the whole history in one buffer behind 127 preset spaces,
+// no window to slide. Our codec must choose exactly the same items.
+std::string ReferencePack(const std::string& data)
+{
+    const std::string buffer = std::string(127, ' ') + data;
+    std::vector<bool> bits;
+    auto put = [&bits](unsigned value, int count) {
+        for (int bit = count - 1; bit >= 0; --bit)
+            bits.push_back((value >> bit) & 1);
+    };
+    for (size_t i = 127; i < buffer.size();) {
+        const size_t max = std::min<size_t>(129, buffer.size() - i);
+        size_t best = 0;
+        size_t at = 0;
+        for (size_t distance = 1; distance <= 127; ++distance) {
+            size_t length = 0;
+            while (length < max && buffer[i - distance + length] == buffer[i + length])
+                ++length;
+            if (length > best) {
+                best = length;
+                at = i - distance;
+            }
+        }
+        if (best >= 2) {
+            put(0, 1);
+            put(static_cast<unsigned>(at % 256), 8);
+            put(static_cast<unsigned>(best - 2), 7);
+        } else {
+            put(1, 1);
+            put(static_cast<unsigned char>(buffer[i]), 8);
+            best = 1;
+        }
+        i += best;
+    }
+    std::string packed((bits.size() + 7) / 8, '\0');
+    for (size_t k = 0; k < bits.size(); ++k)
+        if (bits[k])
+            packed[k / 8] = static_cast<char>(packed[k / 8] | (0x80 >> (k % 8)));
+    return packed;
+}
+
+// Random stretches, zero runs and repeats of earlier bytes (some overlapping, some out of reach).
+std::string MixedData(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string data;
+    while (data.size() < size) {
+        switch (random() % 3) {
+        case 0:
+            for (unsigned n = 1 + random() % 40; n > 0; --n)
+                data += static_cast<char>(random());
+            break;
+        case 1:
+            data.append(1 + random() % 300, '\0');
+            break;
+        default:
+            if (data.empty())
+                break;
+            const size_t distance = 1 + random() % std::min<size_t>(data.size(), 200);
+            for (size_t n = 2 + random() % 150; n > 0; --n)
+                data += data[data.size() - distance];
+        }
+    }
+    data.resize(size);
+    return data;
+}
+
+std::string RandomData(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random());
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------------------
+struct ExactCase
+{
+    const char* name;
+    std::string plain;
+    std::string packed;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LZSSExact : public ::testing::TestWithParam<ExactCase>
+{
+};
+
+TEST_P(LZSSExact, PacksToTheExactBytes)
+{
+    EXPECT_EQ(Pack(GetParam().plain), GetParam().packed);
+}
+
+TEST_P(LZSSExact, UnpacksToTheInput)
+{
+    EXPECT_EQ(Unpack(GetParam().packed), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, LZSSExact,
+    ::testing::Values(ExactCase{"ThreeLiterals", "abc", Bytes({0xB0, 0xD8, 0xAC, 0x60})},
+                      ExactCase{"RepeatOfTheByteJustWritten", "aaaa", Bytes({0xB0, 0x9F, 0xC0, 0x80})},
+                      ExactCase{"LeadingSpacesFromThePresetRing", "  x", Bytes({0x3F, 0x00, 0xBC, 0x00})},
+                      ExactCase{"LongRunInTwoCopies", std::string(200, 'z'),
+                                Bytes({0xBD, 0x1F, 0xFF, 0x80, 0x22, 0x00})},
+                      ExactCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+struct RoundTripCase
+{
+    size_t size;
+    bool random;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << (c.random ? "random " : "mixed ") << c.size;
+}
+
+class LZSSRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(LZSSRoundTrip, MatchesThePlainEncoderAndUnpacksToTheInput)
+{
+    const RoundTripCase& c = GetParam();
+    const std::string plain = c.random ? RandomData(c.size, 7) : MixedData(c.size, static_cast<unsigned>(c.size));
+    const std::string packed = Pack(plain);
+    EXPECT_EQ(packed, ReferencePack(plain));
+    EXPECT_EQ(Unpack(packed), plain);
+}
+
+// Around the first slide (385 bytes fit at first), the window's size and several slides later.
+INSTANTIATE_TEST_SUITE_P(
+    AcrossWindowSlides, LZSSRoundTrip,
+    ::testing::Values(RoundTripCase{1, false}, RoundTripCase{255, false}, RoundTripCase{256, false},
+                      RoundTripCase{257, false}, RoundTripCase{384, false}, RoundTripCase{385, false},
+                      RoundTripCase{386, false}, RoundTripCase{511, false}, RoundTripCase{512, false},
+                      RoundTripCase{513, false}, RoundTripCase{768, false}, RoundTripCase{1024, false},
+                      RoundTripCase{1280, false}, RoundTripCase{1281, false}, RoundTripCase{65536, false},
+                      RoundTripCase{385, true}, RoundTripCase{1024, true}, RoundTripCase{65537, true}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+        return (info.param.random ? "Random" : "Mixed") + std::to_string(info.param.size);
+    });
+
+TEST(LZSS, LongRunsAcrossSlidesRoundTrip)
+{
+    const std::string plain = std::string(1000, 'z') + std::string(700, ' ') + std::string(513, '\0');
+    const std::string packed = Pack(plain);
+    EXPECT_EQ(packed, ReferencePack(plain));
+    EXPECT_EQ(Unpack(packed), plain);
+}
+
+TEST(LZSS, PacksFromTheStreamsCurrentPosition)
+{
+    const std::string plain = MixedData(2000, 3);
+    WriteWholeFile(Path("plain.bin"), plain);
+    FILE* in = std::fopen(Path("plain.bin").c_str(), "rb");
+    ASSERT_EQ(std::fseek(in, 264, SEEK_SET), 0);
+    FILE* out = std::fopen(Path("packed.bin").c_str(), "wb");
+    EXPECT_EQ(LZSSCodec().Compress(in, out), S_OK);
+    std::fclose(in);
+    EXPECT_EQ(ReadWholeFile(Path("packed.bin")), ReferencePack(plain.substr(264)));
+}
+
+TEST(LZSS, OneCodecPacksAndUnpacksRepeatedly)
+{
+    LZSSCodec codec;
+    for (const std::string& plain : {MixedData(900, 1), std::string("abc")}) {
+        WriteWholeFile(Path("plain.bin"), plain);
+        FILE* in = std::fopen(Path("plain.bin").c_str(), "rb");
+        FILE* out = std::fopen(Path("packed.bin").c_str(), "wb");
+        ASSERT_EQ(codec.Compress(in, out), S_OK);
+        std::fclose(in);
+        in = std::fopen(Path("packed.bin").c_str(), "rb");
+        out = std::fopen(Path("unpacked.bin").c_str(), "wb");
+        ASSERT_EQ(codec.Decompress(in, out), S_OK);
+        std::fclose(in);
+        std::fclose(out);
+        EXPECT_EQ(ReadWholeFile(Path("unpacked.bin")), plain);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+struct DamagedCase
+{
+    const char* name;
+    std::string packed;
+    std::string decodedBefore;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LZSSDamaged : public ::testing::TestWithParam<DamagedCase>
+{
+};
+
+TEST_P(LZSSDamaged, FailsAfterWritingWhatWasWhole)
+{
+    std::string plain;
+    EXPECT_EQ(Unpack(GetParam().packed, &plain), E_FAIL);
+    EXPECT_EQ(plain, GetParam().decodedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LZSSDamaged,
+    ::testing::Values(DamagedCase{"LiteralCut", Bytes({0xB0, 0xD8, 0xAC}), "ab"},
+                      DamagedCase{"CopyCut", Bytes({0xBD, 0x1F, 0xFF}), "z"},
+                      DamagedCase{"FirstItemCut", Bytes({0xB0}), ""},
+                      DamagedCase{"PaddingNotZero", Bytes({0xB0, 0xD8, 0xAC, 0x61}), "abc"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST(LZSS, EveryCutOfAStreamUnpacksToAPrefix)
+{
+    const std::string plain = MixedData(3000, 11);
+    const std::string packed = Pack(plain);
+    for (size_t cut = 0; cut < packed.size(); cut += 7) {
+        std::string unpacked;
+        Unpack(packed.substr(0, cut), &unpacked);
+        ASSERT_LE(unpacked.size(), plain.size());
+        ASSERT_EQ(unpacked, plain.substr(0, unpacked.size())) << "cut at " << cut;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+class LZSSWriteFailure : public ::testing::TestWithParam<size_t>
+{
+};
+
+// Small outputs fail only when the buffer is flushed at the end, large ones while items are written.
+TEST_P(LZSSWriteFailure, PackingIntoAFullDeviceFailsAndLeavesTheStreamOpen)
+{
+    WriteWholeFile(Path("plain.bin"), RandomData(GetParam(), 5));
+    FILE* in = std::fopen(Path("plain.bin").c_str(), "rb");
+    FILE* out = std::fopen("/dev/full", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(LZSSCodec().Compress(in, out), E_FAIL);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+TEST_P(LZSSWriteFailure, UnpackingIntoAFullDeviceFails)
+{
+    WriteWholeFile(Path("packed.bin"), Pack(RandomData(GetParam(), 5)));
+    FILE* in = std::fopen(Path("packed.bin").c_str(), "rb");
+    FILE* out = std::fopen("/dev/full", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(LZSSCodec().Decompress(in, out), E_FAIL);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LZSSWriteFailure, ::testing::Values(3, 100000));
+
+TEST(LZSS, AnUnreadableInputFails)
+{
+    // A stream opened only for writing cannot be read from.
+    for (auto run : {&LZSSCodec::Compress, &LZSSCodec::Decompress}) {
+        FILE* in = std::fopen(Path("writeonly.bin").c_str(), "wb");
+        FILE* out = std::fopen(Path("target.bin").c_str(), "wb");
+        LZSSCodec codec;
+        EXPECT_EQ((codec.*run)(in, out), E_FAIL);
+        std::fclose(in);
+        std::fclose(out);
+    }
+}
+
+TEST(LZSS, NullStreamsFailAndTouchNothing)
+{
+    FILE* out = std::fopen(Path("target.bin").c_str(), "wb");
+    LZSSCodec codec;
+    EXPECT_EQ(codec.Compress(nullptr, out), E_FAIL);
+    EXPECT_EQ(codec.Decompress(nullptr, out), E_FAIL);
+    EXPECT_EQ(codec.Compress(out, nullptr), E_FAIL);
+    EXPECT_EQ(codec.Decompress(out, nullptr), E_FAIL);
+    // Still open and empty.
+    EXPECT_EQ(std::ftell(out), 0);
+    std::fclose(out);
+}
+
+} // namespace
