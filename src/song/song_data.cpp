@@ -39,14 +39,18 @@ bool BarInGrid(int bar)
     return bar >= 0 && bar < kSongBars;
 }
 
-// After a point changes: the common value of all points, or kCurveNotFlat.
-float FlatValueOf(const float (&points)[kCurvePointsPerBar])
+// After a point changes, flat is the common value of all points, or kCurveNotFlat.
+void SetCurvePoint(float (&points)[kCurvePointsPerBar], float& flat, int i, float value)
 {
-    for (int i = 1; i < kCurvePointsPerBar; ++i) {
-        if (points[i] != points[0])
-            return kCurveNotFlat;
+    ASSERT(i >= 0 && i < kCurvePointsPerBar);
+    if (i < 0 || i >= kCurvePointsPerBar)
+        return;
+    points[i] = value;
+    flat = points[0];
+    for (int k = 1; k < kCurvePointsPerBar; ++k) {
+        if (points[k] != points[0])
+            flat = kCurveNotFlat;
     }
-    return points[0];
 }
 
 void FillCurve(float (&points)[kCurvePointsPerBar], float& flat, float value)
@@ -95,20 +99,12 @@ void SongCell::CopySelectedFrom(const SongCell& source)
 
 void SongCell::SetVolumePoint(int i, float value)
 {
-    ASSERT(i >= 0 && i < kCurvePointsPerBar);
-    if (i < 0 || i >= kCurvePointsPerBar)
-        return;
-    volumePoints[i] = value;
-    flatVolume = FlatValueOf(volumePoints);
+    SetCurvePoint(volumePoints, flatVolume, i, value);
 }
 
 void SongCell::SetPanPoint(int i, float value)
 {
-    ASSERT(i >= 0 && i < kCurvePointsPerBar);
-    if (i < 0 || i >= kCurvePointsPerBar)
-        return;
-    panPoints[i] = value;
-    flatPan = FlatValueOf(panPoints);
+    SetCurvePoint(panPoints, flatPan, i, value);
 }
 
 // [SECTION] Whole grid ----------------------------------------------------------------------------------

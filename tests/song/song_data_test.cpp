@@ -69,6 +69,10 @@ protected:
     std::unique_ptr<SongData> song;
 };
 
+template <class Case> class SongCaseTest : public SongDataTest, public ::testing::WithParamInterface<Case>
+{
+};
+
 // ---- Defaults ----------------------------------------------------------------------------------------
 
 TEST_F(SongDataTest, InitRestoresEveryDefault)
@@ -125,9 +129,7 @@ struct CurveCase
     float defaultValue;
 };
 
-class CurvePointTest : public SongDataTest, public ::testing::WithParamInterface<CurveCase>
-{
-};
+using CurvePointTest = SongCaseTest<CurveCase>;
 
 TEST_P(CurvePointTest, FlatValueFollowsThePoints)
 {
@@ -168,9 +170,7 @@ struct SpanCase
     bool fits;
 };
 
-class SpanEdgeTest : public SongDataTest, public ::testing::WithParamInterface<SpanCase>
-{
-};
+using SpanEdgeTest = SongCaseTest<SpanCase>;
 
 // Drops, moves and placing agree: a span may end on bar 69, never past it.
 TEST_P(SpanEdgeTest, EveryCheckAppliesTheSameRule)
@@ -217,9 +217,7 @@ struct PositionCase
     int bar;
 };
 
-class OutsideGridTest : public SongDataTest, public ::testing::WithParamInterface<PositionCase>
-{
-};
+using OutsideGridTest = SongCaseTest<PositionCase>;
 
 TEST_P(OutsideGridTest, SpanChecksRefuse)
 {
@@ -328,9 +326,7 @@ struct SearchCase
     int expected;
 };
 
-class PlaceSearchTest : public SongDataTest, public ::testing::WithParamInterface<SearchCase>
-{
-};
+using PlaceSearchTest = SongCaseTest<SearchCase>;
 
 TEST_P(PlaceSearchTest, TakesTheNearestFreeTrackBelowFirst)
 {
@@ -379,9 +375,7 @@ struct BadPlaceCase
     int line;
 };
 
-class PlaceArgumentTest : public SongDataTest, public ::testing::WithParamInterface<BadPlaceCase>
-{
-};
+using PlaceArgumentTest = SongCaseTest<BadPlaceCase>;
 
 TEST_P(PlaceArgumentTest, RefusedAfterItsAssertion)
 {
@@ -470,7 +464,7 @@ struct RoomCase
     int room;
 };
 
-class RoomTest : public SongDataTest, public ::testing::WithParamInterface<RoomCase>
+class RoomTest : public SongCaseTest<RoomCase>
 {
 protected:
     void SetUp() override
@@ -592,9 +586,7 @@ struct ResetCase
     bool selectionCleared;
 };
 
-class ResetMaskTest : public SongDataTest, public ::testing::WithParamInterface<ResetCase>
-{
-};
+using ResetMaskTest = SongCaseTest<ResetCase>;
 
 TEST_P(ResetMaskTest, ClearsTheNamedParts)
 {
@@ -651,9 +643,7 @@ struct RectCase
     int track1, track2, bar1, bar2;
 };
 
-class ResetRangeTest : public SongDataTest, public ::testing::WithParamInterface<RectCase>
-{
-};
+using ResetRangeTest = SongCaseTest<RectCase>;
 
 TEST_P(ResetRangeTest, RejectsCornersOutsideTheGrid)
 {
