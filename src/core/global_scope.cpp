@@ -84,9 +84,10 @@ void GlobalScope::CreateManagers()
 
 void GlobalScope::ReleaseDeviceManagers()
 {
+    // TODO(wire): texture manager, batch renderer, sprite manager, font manager
     delete textManager;
     textManager = nullptr;
-    // TODO(wire): texture manager, batch renderer, sprite manager, font manager
     delete undoManager;
     undoManager = nullptr;
 }
+

@@ -6,28 +6,43 @@
 #include <memory>
 
 #include "core/global_scope.h"
+#include "song/song_data.h"
 
 namespace {
 
 struct StaticGlobals
 {
     std::unique_ptr<GlobalScope> globalScope;
-    // TODO(wire): master effects chain, plug-in manager, song data, sound driver at 115 BPM, FX bus with
-    // its 64 buses, track-screen lists, file manager's button table, FX-chain palette
+    // TODO(wire): master effects chain, plug-in manager
+    std::unique_ptr<SongData> songData;
+    // TODO(wire): sound driver at 115 BPM, FX bus with its 64 buses, track-screen lists, file manager's
+    // button table, FX-chain palette
 };
 
 StaticGlobals* g_globals = nullptr;
 GlobalScope* g_scope = nullptr;
+SongData* g_song = nullptr;
+
+[[noreturn]] void MissingGlobals(const char* who)
+{
+    std::fprintf(stderr, "%s called before the globals were built\n", who);
+    std::abort();
+}
 
 } // namespace
 
 GlobalScope& GetGlobalScope()
 {
-    if (!g_scope) {
-        std::fprintf(stderr, "GetGlobalScope called before the globals were built\n");
-        std::abort();
-    }
+    if (!g_scope)
+        MissingGlobals("GetGlobalScope");
     return *g_scope;
+}
+
+SongData& GetSongData()
+{
+    if (!g_song)
+        MissingGlobals("GetSongData");
+    return *g_song;
 }
 
 void ConstructStaticGlobals()
@@ -39,6 +54,8 @@ void ConstructStaticGlobals()
     g_scope = static_cast<GlobalScope*>(::operator new(sizeof(GlobalScope)));
     new (g_scope) GlobalScope;
     g_globals->globalScope.reset(g_scope);
+    g_globals->songData = std::make_unique<SongData>();
+    g_song = g_globals->songData.get();
 }
 
 void DestroyStaticGlobals()
@@ -46,6 +63,8 @@ void DestroyStaticGlobals()
     if (!g_globals)
         return;
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
+    g_globals->songData.reset();
+    g_song = nullptr;
     g_globals->globalScope.reset();
     g_scope = nullptr;
     delete g_globals;
