@@ -20,7 +20,10 @@ GlobalScope::GlobalScope()
     const std::string folder = ExecutableFolder();
     std::snprintf(programFolder, sizeof(programFolder), "%s", folder.c_str());
 
-    // TODO(wire): Lexer start-up of the shared macro set
+    // The one lexer that every script load goes through.
+    lexer.Init(true);
+    lexer.SetComments(true);
+    lexer.SetPreprocess(true);
 
     int width = 0;
     int height = 0;
