@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app_settings.h"
 #include "core/debug_log.h"
 #include "core/preferences.h"
+#include "core/temp_folder.h"
 #include "core/tfunctor.h"
 #include "platform/display.h"
 #include "platform/paths.h"
@@ -42,10 +44,15 @@ GlobalScope::~GlobalScope()
 {
     delete transportCallback;
     transportCallback = nullptr;
-    // TODO(wire): interface root, pop-up menu holder, application settings, one-shot player, temp folder
-    // and the two palette lists, in that order
+    // TODO(wire): interface root, pop-up menu holder
+    delete appSettings;
+    appSettings = nullptr;
     delete placeholder;
     placeholder = nullptr;
+    // TODO(wire): one-shot player
+    delete tempFolder;
+    tempFolder = nullptr;
+    // TODO(wire): the two palette lists
 
     // Each setting writes itself to the registry as it goes, in index order.
     for (Preferences::cPrefBase* setting : settings)
@@ -54,9 +61,14 @@ GlobalScope::~GlobalScope()
     // TODO(wire): DXResourceLists, Lexer, cToolTipBodge and cResolution destructors
 }
 
-void GlobalScope::LoadAppSettings(const char*)
+void GlobalScope::LoadAppSettings(const char* folder)
 {
-    // TODO(wire): AppSettings, "Default BPM Setting" fallback, "%app%" in the language table, BuildPaths
+    ASSERT(appSettings == nullptr);
+    delete appSettings;
+    appSettings = new AppSettings(folder);
+    // TODO(wire): setting 8 "Default BPM Setting" <= 0 takes appSettings->GetDefaultBPM() (Preferences::cPrefVal)
+    // TODO(wire): cTextTable::ReplaceText "%app%" with appSettings->GetAppName() in the text table of id -1
+    resolution.BuildPaths();
 }
 
 void GlobalScope::CreateManagers()
@@ -72,7 +84,9 @@ void GlobalScope::CreateManagers()
     ASSERT(placeholder == nullptr);
     placeholder = new uint8_t(0);
     // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
-    // TODO(wire): cDrySoundPlayer, UndoManager, sample and clip palettes, TempFolder
+    // TODO(wire): cDrySoundPlayer, UndoManager, sample and clip palettes
+    delete tempFolder;
+    tempFolder = new TempFolder(appSettings ? appSettings->GetAppName() : std::string());
 }
 
 void GlobalScope::ReleaseDeviceManagers()

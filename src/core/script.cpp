@@ -205,43 +205,16 @@ const Token* Script::FindValue(const char* name, TokenType type)
     return node->value;
 }
 
-bool Script::GetString(const char* name, std::string& out)
-{
-    const Token* value = FindValue(name, TOKEN_STRING);
-    if (!value)
-        return false;
-    out = value->GetText();
-    return true;
-}
-
-bool Script::GetInt(const char* name, int& out)
-{
-    const Token* value = FindValue(name, TOKEN_INTEGER);
-    if (!value)
-        return false;
-    out = value->GetInt();
-    return true;
-}
-
-bool Script::GetFloat(const char* name, float& out)
-{
-    const ScriptNode* node = FindNode(name);
-    if (!node || !node->value || !node->value->IsNumber())
-        return false;
-    out = static_cast<float>(node->value->GetNumber());
-    return true;
-}
-
-bool Script::GetBool(const char* name, bool& out)
-{
-    const Token* value = FindValue(name, TOKEN_BOOLEAN);
-    if (!value)
-        return false;
-    out = value->GetBool();
-    return true;
-}
-
 namespace {
+
+// out := read(value) when the lookup found a value of the kind asked for.
+template <class T, class Read> bool Take(const Token* value, T& out, Read read)
+{
+    if (!value)
+        return false;
+    out = read(*value);
+    return true;
+}
 
 // The low 8 bits of the component truncated towards zero; safe for any float.
 uint32_t ColourByte(float component)
@@ -256,14 +229,34 @@ uint32_t ColourByte(float component)
 
 } // namespace
 
+bool Script::GetString(const char* name, std::string& out)
+{
+    return Take(FindValue(name, TOKEN_STRING), out, [](const Token& value) { return std::string(value.GetText()); });
+}
+
+bool Script::GetInt(const char* name, int& out)
+{
+    return Take(FindValue(name, TOKEN_INTEGER), out, [](const Token& value) { return value.GetInt(); });
+}
+
+bool Script::GetFloat(const char* name, float& out)
+{
+    const ScriptNode* node = FindNode(name);
+    const Token* value = node && node->value && node->value->IsNumber() ? node->value : nullptr;
+    return Take(value, out, [](const Token& number) { return static_cast<float>(number.GetNumber()); });
+}
+
+bool Script::GetBool(const char* name, bool& out)
+{
+    return Take(FindValue(name, TOKEN_BOOLEAN), out, [](const Token& value) { return value.GetBool(); });
+}
+
 bool Script::GetColour(const char* name, uint32_t& out)
 {
-    const Token* value = FindValue(name, TOKEN_VECTOR);
-    if (!value)
-        return false;
-    const float* rgb = value->GetVector();
-    out = 0xFF000000u + (ColourByte(rgb[0]) << 16) + (ColourByte(rgb[1]) << 8) + ColourByte(rgb[2]);
-    return true;
+    return Take(FindValue(name, TOKEN_VECTOR), out, [](const Token& value) {
+        const float* rgb = value.GetVector();
+        return 0xFF000000u + (ColourByte(rgb[0]) << 16) + (ColourByte(rgb[1]) << 8) + ColourByte(rgb[2]);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------
