@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app_settings.h"
 #include "core/debug_log.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "core/temp_folder.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
@@ -16,14 +18,17 @@
 GlobalScope::GlobalScope()
 {
     // The focus manager, the input state and the keyboard state start from their member defaults.
-    // TODO(wire): cResolution, cToolTipBodge, Lexer and DXResourceLists constructors
+    // TODO(wire): cToolTipBodge and DXResourceLists constructors
     settings.clear();
 
     // The program folder is where the program lives, whatever folder it was started from.
     const std::string folder = ExecutableFolder();
     std::snprintf(programFolder, sizeof(programFolder), "%s", folder.c_str());
 
-    // TODO(wire): Lexer start-up of the shared macro set
+    // The one lexer that every script load goes through.
+    lexer.Init(true);
+    lexer.SetComments(true);
+    lexer.SetPreprocess(true);
 
     int width = 0;
     int height = 0;
@@ -44,24 +49,38 @@ GlobalScope::~GlobalScope()
 {
     delete transportCallback;
     transportCallback = nullptr;
-    // TODO(wire): interface root, pop-up menu holder, application settings, one-shot player, temp folder
-    // and the two palette lists, in that order
+    // TODO(wire): interface root, pop-up menu holder
+    delete appSettings;
+    appSettings = nullptr;
     delete placeholder;
     placeholder = nullptr;
+    // TODO(wire): one-shot player
+    delete tempFolder;
+    tempFolder = nullptr;
+    // TODO(wire): the two palette lists
     // Still here when the device environment was never torn down (a failed start).
     delete textManager;
     textManager = nullptr;
+    delete undoManager;
+    undoManager = nullptr;
 
     // Each setting writes itself to the registry as it goes, in index order.
     for (Preferences::cPrefBase* setting : settings)
         delete setting;
     settings.clear();
-    // TODO(wire): DXResourceLists, Lexer, cToolTipBodge and cResolution destructors
+    // TODO(wire): DXResourceLists and cToolTipBodge destructors
 }
 
-void GlobalScope::LoadAppSettings(const char*)
+void GlobalScope::LoadAppSettings(const char* folder)
 {
-    // TODO(wire): AppSettings, "Default BPM Setting" fallback, "%app%" in the language table, BuildPaths
+    ASSERT(appSettings == nullptr);
+    delete appSettings;
+    appSettings = new AppSettings(folder);
+    if (Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM); bpm && bpm->value <= 0)
+        bpm->value = appSettings->GetDefaultBPM();
+    if (cTextTable* table = textManager ? textManager->FindTable(LANGUAGE_TABLE_ID) : nullptr)
+        table->ApplyAppName(appSettings->GetAppName().c_str());
+    resolution.BuildPaths();
 }
 
 void GlobalScope::CreateManagers()
@@ -79,7 +98,9 @@ void GlobalScope::CreateManagers()
     // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
     // TODO(wire): cDrySoundPlayer
     undoManager = new UndoManager;
-    // TODO(wire): sample and clip palettes, TempFolder
+    // TODO(wire): sample and clip palettes
+    delete tempFolder;
+    tempFolder = new TempFolder(appSettings ? appSettings->GetAppName() : std::string());
 }
 
 void GlobalScope::ReleaseDeviceManagers()

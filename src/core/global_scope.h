@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/lexer.h"
+#include "core/resolution.h"
 #include "platform/win32.h"
 #include "ui/focus_manager.h"
 #include "ui/keyboard_state.h"
@@ -64,7 +66,7 @@ public:
     KeyboardState keyboardState;
     uint32_t textEntryFlag = 0;
     CMyD3DApplication* application = nullptr;
-    ReservedMember<68> resolution;                  // TODO(wire): cResolution
+    cResolution resolution;
     ReservedMember<164> toolTip;                    // TODO(wire): cToolTipBodge
     TextureManager* textureManager = nullptr;
     BatchRenderer* batchRenderer = nullptr;
@@ -76,7 +78,7 @@ public:
     cPopupMenuHolder* popupMenuHolder = nullptr;
     cInterfaceGlobal* interfaceRoot = nullptr;
     SoundFXManager* interfaceSounds = nullptr;
-    ReservedMember<88> lexer;                       // TODO(wire): Lexer
+    Lexer lexer;
     Palette<cSamplePaletteEntry>* samplePalette = nullptr;
     Palette<SoundClip>* clipPalette = nullptr;
     TempFolder* tempFolder = nullptr;

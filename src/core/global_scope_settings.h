@@ -5,6 +5,7 @@
 #include "core/preferences.h"
 
 // 0 to 27 the settings, 28 to 51 the key shortcuts, whose index is also their action number.
+constexpr size_t SETTING_DEFAULT_BPM = 8;
 constexpr size_t SETTING_TOOL_TIPS = 9;
 constexpr size_t SETTING_ART_NAME = 15;
 constexpr size_t SETTING_ART_INFO = 16;
