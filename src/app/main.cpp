@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "core/debug_log.h"
+#include "core/my_d3d_application.h"
 #include "core/static_globals.h"
 #include "platform/paths.h"
 
@@ -11,8 +12,9 @@ int main()
     const std::string folder = ExecutableFolder();
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         return 1;
-    ConstructStaticGlobals();
     BeginDebugLog();
+    ConstructStaticGlobals();
+    const int code = WinMain(nullptr);
     DestroyStaticGlobals();
-    return 0;
+    return code;
 }

@@ -103,3 +103,13 @@ void WidenText(const char* text, std::wstring& out)
     for (const unsigned char* byte = reinterpret_cast<const unsigned char*>(text); *byte; ++byte)
         out.push_back(*byte < 0x80 ? static_cast<wchar_t>(*byte) : static_cast<wchar_t>(kUpperCodePoints[*byte - 0x80]));
 }
+
+int NarrowCodePoint(uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+        return static_cast<int>(codePoint);
+    for (int i = 0; i < 128; ++i)
+        if (kUpperCodePoints[i] == codePoint)
+            return 0x80 + i;
+    return -1;
+}

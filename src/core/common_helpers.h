@@ -31,6 +31,8 @@ void FormatFileSize(int64_t bytes, std::string& out);
 void FormatTime(int32_t seconds, std::string& out, bool dashesWhenNegative);
 // Each byte of the single-byte code page (Windows-1251) as its code point.
 void WidenText(const char* text, std::wstring& out);
+// The byte of the code page that stands for a code point, the reverse of WidenText; -1 for none.
+int NarrowCodePoint(uint32_t codePoint);
 
 // A path as the run-time library splits it: drive ("C:"), folder (ending in a separator), name and
 // extension (with its dot).

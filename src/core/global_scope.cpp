@@ -7,6 +7,7 @@
 #include "core/app_settings.h"
 #include "core/debug_log.h"
 #include "core/global_scope_settings.h"
+#include "core/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/temp_folder.h"
 #include "core/text_manager.h"
@@ -112,3 +113,7 @@ void GlobalScope::ReleaseDeviceManagers()
     undoManager = nullptr;
 }
 
+KeyShortcutTable* GlobalScope::GetKeyShortcuts()
+{
+    return application ? &application->GetShortcutTable() : nullptr;
+}

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "core/common_helpers.h"
 #include "platform/messages.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -31,13 +32,6 @@ WPARAM MouseKeyFlags()
     if (mods & KMOD_CTRL)
         flags |= MK_CONTROL;
     return flags;
-}
-
-// The code-page byte of a code point: ASCII as itself; other characters have no byte yet.
-int CodePageByte(uint32_t codePoint)
-{
-    // TODO(wire): WidenText's table, reversed, for the characters above 0x7F
-    return codePoint < 0x80 ? static_cast<int>(codePoint) : -1;
 }
 
 // Decodes UTF-8 text into code points; malformed bytes are skipped.
@@ -193,7 +187,7 @@ void TranslateEvent(const SDL_Event& event, HWND window, std::vector<MSG>& out)
         std::vector<uint32_t> codePoints;
         DecodeUtf8(event.text.text, codePoints);
         for (uint32_t cp : codePoints) {
-            const int byte = CodePageByte(cp);
+            const int byte = NarrowCodePoint(cp);
             if (byte >= 0x20)
                 emit(WM_CHAR, static_cast<WPARAM>(byte), 1);
         }

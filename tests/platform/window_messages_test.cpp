@@ -139,10 +139,11 @@ TEST_F(WindowMessages, TextInputGivesSingleByteCharacters)
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     event.text.windowID = id_;
-    SDL_strlcpy(event.text.text, "Ab 1", sizeof(event.text.text));
+    // "Ab 1", then Cyrillic capital A and small soft sign, which the code page holds as 0xC0 and 0xFC
+    SDL_strlcpy(event.text.text, "Ab 1\xD0\x90\xD1\x8C\xE2\x98\x83", sizeof(event.text.text));
     const auto out = Translate(event);
-    ASSERT_EQ(out.size(), 4u);
-    const char expected[] = "Ab 1";
+    ASSERT_EQ(out.size(), 6u) << "a character outside the code page is dropped";
+    const char expected[] = "Ab 1\xC0\xFC";
     for (size_t i = 0; i < out.size(); ++i) {
         EXPECT_EQ(out[i].message, WM_CHAR);
         EXPECT_EQ(out[i].wParam, static_cast<WPARAM>(static_cast<unsigned char>(expected[i])));

@@ -1,0 +1,43 @@
+// The application object: start-up, the frame and its shortcut dispatch, window-message fan-out and
+// shut-down of the program, on top of the application framework.
+#pragma once
+#include "core/key_shortcuts.h"
+#include "platform/d3dapp.h"
+
+class cMainMenu;
+class cInterfaceObject;
+
+class CMyD3DApplication : public CD3DApplication
+{
+public:
+    CMyD3DApplication();
+    ~CMyD3DApplication() override;
+
+    void ShowScreen(bool mainMenu, bool slideIn);
+    void DispatchShortcuts();
+    void CreateKeyShortcuts();
+    KeyShortcutTable& GetShortcutTable() { return m_shortcutTable; }
+    cInterfaceObject* GetCurrentScreen() const { return m_pCurrentScreen; }
+
+    LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Pause(bool pause) override;
+
+protected:
+    HRESULT RestoreDeviceObjects() override;
+    HRESULT InitDeviceObjects() override;
+    HRESULT Render() override;
+    HRESULT InvalidateDeviceObjects() override;
+    HRESULT DeleteDeviceObjects() override;
+    HRESULT FinalCleanup() override;
+
+    cMainMenu* m_pMainMenu = nullptr;
+    // TODO(wire): TrackGrid m_rootScreen, embedded here between the main menu and the current screen
+    cInterfaceObject* m_pCurrentScreen = nullptr;
+    KeyShortcutTable m_shortcutTable;
+};
+
+// The process-wide pointer to the application object, set by the entry point.
+extern CMyD3DApplication* g_pApp;
+
+// The program's entry: returns the loop's exit code, or 0 when creation failed.
+int WinMain(HINSTANCE instance);

@@ -1,0 +1,542 @@
+// The application framework on SDL and the OpenGL device: window, device, loop, loss and reset.
+//
+// Index
+//   [SECTION] Construction and the display settings
+//   [SECTION] Create
+//   [SECTION] The 3D environment
+//   [SECTION] The message loop
+//   [SECTION] Window messages
+//   [SECTION] Splash window and cursor
+#include "platform/d3dapp.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "core/common_helpers.h"
+#include "core/debug_log.h"
+#include "core/global_scope.h"
+#include "core/global_scope_settings.h"
+#include "core/preferences.h"
+#include "core/text_manager.h"
+#include "core/tfunctor.h"
+#include "platform/cursors.h"
+#include "platform/d3d9_gl.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/splash.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+#include "platform/window_messages.h"
+
+namespace {
+
+constexpr size_t kResolutionSetting = 23;
+constexpr size_t kBppSetting = 24;
+
+// The pictures that stand in for the splash bitmap and icon resources.
+const char* ResourceFile(int resourceId)
+{
+    switch (resourceId) {
+    case 105:
+        return "Resources\\Splash.png";
+    case 109:
+        return "Resources\\Icon.png";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// [SECTION] Construction and the display settings
+
+CD3DApplication::CD3DApplication() = default;
+
+CD3DApplication::~CD3DApplication()
+{
+    // A run that never reached WM_DESTROY still gives its device and windows back.
+    if (!m_bDestroyed && (m_pd3dDevice || m_pD3D || m_hWnd)) {
+        Cleanup3DEnvironment();
+        if (m_pD3D)
+            m_pD3D->Release();
+        m_pD3D = nullptr;
+    }
+    DestroySplash();
+    delete m_pCloseFunctor;
+    delete m_pEndSessionFunctor;
+    m_pCloseFunctor = nullptr;
+    m_pEndSessionFunctor = nullptr;
+    if (m_hWnd)
+        SDL_DestroyWindow(WindowFromHandle(m_hWnd));
+    m_hWnd = nullptr;
+    FreeSystemCursors();
+}
+
+void CD3DApplication::ChooseDisplay(int resolution, int bpp, int desktopWidth, int desktopHeight, uint32_t* width,
+                                    uint32_t* height, D3DFORMAT* format)
+{
+    bool large = true;
+    if (resolution == 0)
+        large = false;
+    else if (resolution == 2)
+        large = desktopWidth >= 1280 && desktopHeight >= 960;
+    *width = large ? 1280 : 1024;
+    *height = large ? 960 : 768;
+    *format = bpp == 0 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+}
+
+void CD3DApplication::ReadDisplaySettings()
+{
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    GetDesktopSize(&desktopWidth, &desktopHeight);
+    const Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting);
+    const Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting);
+    ChooseDisplay(resolution ? resolution->value : 0, bpp ? bpp->value : 0, desktopWidth, desktopHeight,
+                  &m_dwCreationWidth, &m_dwCreationHeight, &m_backBufferFormat);
+}
+
+void CD3DApplication::UpdateStats()
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.0f", m_fFPS);
+    m_strFrameStats = text;
+}
+
+// [SECTION] Create
+
+HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmapId)
+{
+    m_hInstance = instance;
+    ClearMessageQueue();
+
+    // 1. The Direct3D object
+    m_pD3D = StartVideo() ? Direct3DCreate9(D3D_SDK_VERSION) : nullptr;
+    if (!m_pD3D) {
+        WriteDebugLog("Direct3D could not be initialised.\n");
+        MessageBox(nullptr, "Direct3D could not be initialised. This program will now exit.", m_strWindowTitle.c_str(),
+                   MB_OK | MB_ICONSTOP);
+        return E_FAIL;
+    }
+
+    // 2. Adapters and modes: every device is accepted, but there must be a display to put it on.
+    D3DDISPLAYMODE desktopMode{};
+    if (FAILED(m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode)) ||
+        FAILED(ConfirmDevice(&m_d3dCaps, 0, desktopMode.Format))) {
+        m_pD3D->Release();
+        m_pD3D = nullptr;
+        WriteDebugLog("No usable display adapter.\n");
+        MessageBox(nullptr, "No usable display adapter was found. This program will now exit.",
+                   m_strWindowTitle.c_str(), MB_OK | MB_ICONSTOP);
+        return E_FAIL;
+    }
+
+    // 3. GDI+ has no counterpart here.
+    m_gdiplusToken = 1;
+
+    // 4.-6. The main window, sized from the settings; its close button must not end SDL's event loop.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    ReadDisplaySettings();
+    GlobalScope& scope = GetGlobalScope();
+    scope.screenWidth = static_cast<float>(m_dwCreationWidth);
+    scope.screenHeight = static_cast<float>(m_dwCreationHeight);
+    PrepareDeviceWindowAttributes();
+    SDL_Window* window = SDL_CreateWindow(m_strWindowTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          static_cast<int>(m_dwCreationWidth), static_cast<int>(m_dwCreationHeight),
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        WriteDebugLog("The main window could not be created: %s\n", SDL_GetError());
+        m_pD3D->Release();
+        m_pD3D = nullptr;
+        return E_FAIL;
+    }
+    m_hWnd = HandleFromWindow(window);
+    if (const char* iconFile = ResourceFile(iconId)) {
+        SplashBitmap* icon = LoadSplashBitmap(NativePath(iconFile));
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->argb.data(), icon->width, icon->height, 32,
+                                                                  icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+        delete icon;
+    }
+
+    // 7. The splash window
+    const char* splashFile = ResourceFile(splashBitmapId);
+    m_pSplashBitmap = LoadSplashBitmap(NativePath(splashFile ? splashFile : ""));
+    m_pSplashFont = CreateSplashFont("Tahoma", 8.0f);
+    WidenText("Opening.", m_splashText);
+    SDL_Window* splash = SDL_CreateWindow(m_strWindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          m_pSplashBitmap->width, m_pSplashBitmap->height,
+                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
+    m_hSplashWnd = HandleFromWindow(splash);
+    if (splash && !m_startFullscreen) {
+        SDL_ShowWindow(splash);
+        SplashMsgProc(m_hSplashWnd, WM_PAINT, 0, 0);
+    }
+
+    // 9. Full screen only in a mode of exactly the chosen size and format, else in a window.
+    m_bWindowed = true;
+    if (m_startFullscreen) {
+        const UINT count = m_pD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, m_backBufferFormat);
+        for (UINT i = 0; i < count; ++i) {
+            D3DDISPLAYMODE mode{};
+            if (SUCCEEDED(m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, m_backBufferFormat, i, &mode)) &&
+                mode.Width == m_dwCreationWidth && mode.Height == m_dwCreationHeight &&
+                mode.Format == m_backBufferFormat) {
+                m_bWindowed = false;
+                break;
+            }
+        }
+    }
+
+    // 10.
+    timeGetTime();
+    OneTimeSceneInit();
+
+    // 11. Layouts are authored for 1024x768 and scaled up at 1280x960.
+    if (m_dwCreationWidth == 1280 && m_dwCreationHeight == 960) {
+        GetGlobalScope().resolution.SetHiRes(true);
+        GetGlobalScope().resolution.SetScaling(true);
+    }
+
+    // 12.
+    const HRESULT hr = Initialize3DEnvironment();
+    if (FAILED(hr)) {
+        // 13. The next start falls back to 1024x768 and 16 bits.
+        m_pD3D->Release();
+        m_pD3D = nullptr;
+        if (Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting))
+            resolution->value = 0;
+        if (Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting))
+            bpp->value = 0;
+        const char* text = GetText(401);
+        WriteDebugLog("Start-up failed: %s\n", text);
+        MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
+        DestroySplash();
+        return hr;
+    }
+
+    WriteDebugLog("Main window %ux%u, %s\n", m_dwCreationWidth, m_dwCreationHeight,
+                  m_bWindowed ? "windowed" : "full screen");
+
+    // 14.
+    SetSplashText(GetText(418));
+    // TODO(wire): TextureManager::Precache
+    // TODO(wire): SoundFXManager::Enable(true)
+    SDL_ShowWindow(window);
+    DestroySplash();
+    Pause(false);
+    return S_OK;
+}
+
+// [SECTION] The 3D environment
+
+HRESULT CD3DApplication::Initialize3DEnvironment()
+{
+    D3DDISPLAYMODE desktopMode{};
+    m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode);
+    m_d3dpp = D3DPRESENT_PARAMETERS{};
+    m_d3dpp.BackBufferWidth = m_dwCreationWidth;
+    m_d3dpp.BackBufferHeight = m_dwCreationHeight;
+    m_d3dpp.BackBufferFormat = m_bWindowed ? desktopMode.Format : m_backBufferFormat;
+    m_d3dpp.BackBufferCount = 1;
+    m_d3dpp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    m_d3dpp.hDeviceWindow = m_hWnd;
+    m_d3dpp.Windowed = m_bWindowed ? 1 : 0;
+    m_d3dpp.EnableAutoDepthStencil = m_bNeedDepthBuffer ? 1 : 0;
+    m_dwCreationFlags = m_bMixedVertexProcessingOK ? D3DCREATE_MIXED_VERTEXPROCESSING
+                                                   : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+
+    // 1. No fall-back to another device type.
+    HRESULT hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, m_dwCreationFlags, &m_d3dpp,
+                                      &m_pd3dDevice);
+    if (FAILED(hr)) {
+        ReportDXError(hr);
+        m_pd3dDevice = nullptr;
+        return hr;
+    }
+
+    // 2.
+    SDL_Window* window = WindowFromHandle(m_hWnd);
+    if (!m_bWindowed) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        SDL_ShowWindow(window);
+        ShowSplashCentred();
+    }
+
+    // 3.
+    m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
+    AdoptBackBuffer();
+
+    // 4. The program's start-up.
+    hr = InitDeviceObjects();
+    if (FAILED(hr)) {
+        DeleteDeviceObjects();
+        m_pd3dDevice->Release();
+        m_pd3dDevice = nullptr;
+        return hr;
+    }
+
+    // 5.
+    m_bDeviceObjectsInited = true;
+    m_bDeviceObjectsRestored = true;
+    return S_OK;
+}
+
+// The new back buffer's description, the arrow cursor, and in full screen the cursor kept in the window.
+void CD3DApplication::AdoptBackBuffer()
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
+        backBuffer->GetDesc(&m_d3dsdBackBuffer);
+        backBuffer->Release();
+    }
+    ChangeCursor(IDC_ARROW);
+    if (!m_bWindowed && m_bClipCursorWhenFullscreen)
+        SDL_SetWindowGrab(WindowFromHandle(m_hWnd), SDL_TRUE);
+}
+
+HRESULT CD3DApplication::Reset3DEnvironment()
+{
+    if (m_bDeviceObjectsRestored) {
+        m_bDeviceObjectsRestored = false;
+        InvalidateDeviceObjects();
+    }
+    const HRESULT hr = m_pd3dDevice->Reset(&m_d3dpp);
+    if (FAILED(hr)) {
+        ReportDXError(hr);
+        return hr;
+    }
+    AdoptBackBuffer();
+    RestoreDeviceObjects();
+    // TODO(wire): DXResourceLists::RecreateAll
+    // TODO(wire): InputState::Reset
+    m_bDeviceObjectsRestored = true;
+    return S_OK;
+}
+
+HRESULT CD3DApplication::Render3DEnvironment()
+{
+    if (!m_pd3dDevice)
+        return E_FAIL;
+    if (m_bDeviceLost) {
+        HRESULT hr = m_pd3dDevice->TestCooperativeLevel();
+        if (FAILED(hr)) {
+            if (hr == D3DERR_DEVICELOST)
+                return S_OK; // not yet: the loop sleeps and asks again
+            if (hr == D3DERR_DEVICENOTRESET) {
+                hr = Reset3DEnvironment();
+                if (FAILED(hr))
+                    return hr;
+            } else {
+                return hr;
+            }
+        }
+        m_bDeviceLost = false;
+    }
+
+    FrameMove();
+    if (FAILED(Render()))
+        return E_FAIL;
+    const HRESULT hr = m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    if (hr == D3DERR_DEVICELOST)
+        m_bDeviceLost = true;
+    return S_OK;
+}
+
+void CD3DApplication::Cleanup3DEnvironment()
+{
+    if (m_pd3dDevice) {
+        if (m_bDeviceObjectsRestored) {
+            m_bDeviceObjectsRestored = false;
+            InvalidateDeviceObjects();
+        }
+        if (m_bDeviceObjectsInited) {
+            m_bDeviceObjectsInited = false;
+            DeleteDeviceObjects();
+        }
+        const ULONG references = m_pd3dDevice->Release();
+        if (references > 0)
+            WriteDebugLog("D3D Device release %d\n", static_cast<int>(references));
+        m_pd3dDevice = nullptr;
+    }
+}
+
+void CD3DApplication::OnDestroy()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    delete m_pCloseFunctor;
+    m_pCloseFunctor = nullptr;
+    delete m_pEndSessionFunctor;
+    m_pEndSessionFunctor = nullptr;
+    m_gdiplusToken = 0;
+    Cleanup3DEnvironment();
+    if (m_pD3D)
+        m_pD3D->Release();
+    m_pD3D = nullptr;
+    FinalCleanup();
+    if (m_hWnd)
+        SDL_DestroyWindow(WindowFromHandle(m_hWnd));
+    m_hWnd = nullptr;
+    PostQuitMessage(0);
+}
+
+// [SECTION] The message loop
+
+int CD3DApplication::Run()
+{
+    // Always active: frames and sound go on while the window is minimised or moved.
+    MSG message;
+    for (;;) {
+        if (PeekMessage(&message, m_hWnd)) {
+            if (message.message == WM_QUIT)
+                break;
+            const LRESULT answer = MsgProc(message.hwnd, message.message, message.wParam, message.lParam);
+            // The desktop asked to end the program and may: quit as a close would.
+            if (message.message == WM_QUERYENDSESSION && answer != 0 && !m_bDestroyed)
+                PostMessage(m_hWnd, WM_DESTROY, 0, 0);
+            continue;
+        }
+        if (m_bDeviceLost)
+            Sleep(100);
+        if (FAILED(Render3DEnvironment()) && !m_bDeviceLost) {
+            AlertBox("The frame could not be drawn; the program will close.\n");
+            PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void CD3DApplication::Pause(bool)
+{
+    m_bActive = true;
+}
+
+// [SECTION] Window messages
+
+LRESULT CD3DApplication::MsgProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_CLOSE: {
+        // TODO(wire): InputState::Reset
+        if (!m_pCloseFunctor) {
+            // Quits at once, through the same tear-down as every other quit.
+            PostMessage(m_hWnd, WM_DESTROY, 0, 0);
+            return 0;
+        }
+        uint32_t answer = 0;
+        m_pCloseFunctor->Call(nullptr, &answer);
+        if (m_startFullscreen && answer == 0 && m_hWnd)
+            SDL_RestoreWindow(WindowFromHandle(m_hWnd));
+        return 0;
+    }
+    case WM_QUERYENDSESSION: {
+        // TODO(wire): InputState::Reset
+        if (!m_pEndSessionFunctor) {
+            ASSERT(m_pEndSessionFunctor != nullptr);
+            return 1; // nothing is built that could hold unsaved work
+        }
+        uint32_t answer = 0;
+        m_pEndSessionFunctor->Call(nullptr, &answer);
+        return static_cast<LRESULT>(answer);
+    }
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_RESTORED) {
+            m_windowRestored = 1;
+        } else if (wParam == SIZE_MINIMIZED) {
+            Pause(true);
+            m_bMinimized = true;
+            m_bMaximized = false;
+        } else if (wParam == SIZE_MAXIMIZED) {
+            Pause(false);
+            m_bMinimized = false;
+            m_bMaximized = true;
+            AdjustWindowForChange();
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (m_bActive && !m_bWindowed) {
+            ChangeCursor(0);
+            if (m_bShowCursorWhenFullscreen && m_pd3dDevice)
+                m_pd3dDevice->ShowCursor(1);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// [SECTION] Splash window and cursor
+
+LRESULT CD3DApplication::SplashMsgProc(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_PAINT && window && m_pSplashBitmap)
+        PaintSplash(WindowFromHandle(window), *m_pSplashBitmap, m_pSplashFont, m_splashText);
+    return 0;
+}
+
+void CD3DApplication::SetSplashText(const char* text)
+{
+    WidenText(text ? text : "", m_splashText);
+    if (m_hSplashWnd)
+        SplashMsgProc(m_hSplashWnd, WM_PAINT, 0, 0);
+}
+
+void CD3DApplication::ShowSplashCentred()
+{
+    if (!m_hSplashWnd || !m_pSplashBitmap)
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    GetWorkArea(&x, &y, &width, &height);
+    SDL_Window* splash = WindowFromHandle(m_hSplashWnd);
+    SDL_SetWindowPosition(splash, width / 2 - m_pSplashBitmap->width / 2, height / 2 - m_pSplashBitmap->height / 2);
+    SDL_SetWindowAlwaysOnTop(splash, SDL_TRUE);
+    SDL_ShowWindow(splash);
+    SplashMsgProc(m_hSplashWnd, WM_PAINT, 0, 0);
+}
+
+void CD3DApplication::DestroySplash()
+{
+    if (m_hSplashWnd)
+        SDL_DestroyWindow(WindowFromHandle(m_hSplashWnd));
+    m_hSplashWnd = nullptr;
+    // The picture and the font are needed only while the splash shows.
+    delete m_pSplashBitmap;
+    m_pSplashBitmap = nullptr;
+    delete m_pSplashFont;
+    m_pSplashFont = nullptr;
+}
+
+void CD3DApplication::ChangeCursor(uint32_t cursorId)
+{
+    if (cursorId == m_currentCursor)
+        return;
+    m_currentCursor = cursorId;
+    SetSystemCursor(cursorId);
+    if (!m_bWindowed && m_bShowCursorWhenFullscreen && m_pd3dDevice)
+        m_pd3dDevice->ShowCursor(1);
+}
+
+void CD3DApplication::SetCloseFunctor(TFunctor* functor)
+{
+    if (functor != m_pCloseFunctor)
+        delete m_pCloseFunctor;
+    m_pCloseFunctor = functor;
+}
+
+void CD3DApplication::SetEndSessionFunctor(TFunctor* functor)
+{
+    if (functor != m_pEndSessionFunctor)
+        delete m_pEndSessionFunctor;
+    m_pEndSessionFunctor = functor;
+}

@@ -1,0 +1,105 @@
+// The application framework: main window, device creation, the message loop, device loss and reset,
+// with the program's own changes (window size from the settings, splash window, cursor, close and
+// end-session hooks, the report of a failed start).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "d3d9.h"
+#include "platform/win32.h"
+
+class TFunctor;
+struct SplashBitmap;
+struct SplashFont;
+struct SDL_Window;
+
+class CD3DApplication
+{
+public:
+    CD3DApplication();
+    virtual ~CD3DApplication();
+
+    virtual HRESULT Create(HINSTANCE instance, int iconId, int splashBitmapId);
+    virtual int Run();
+    virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT SplashMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void Pause(bool pause);
+
+    void ReadDisplaySettings();
+    // Window size and back-buffer format for the "Resolution" and "BPP" values and the desktop size.
+    static void ChooseDisplay(int resolution, int bpp, int desktopWidth, int desktopHeight, uint32_t* width,
+                              uint32_t* height, D3DFORMAT* format);
+    void SetSplashText(const char* text);
+    void ShowSplashCentred();
+    void ChangeCursor(uint32_t cursorId);
+
+    // The close and end-session hooks; the holder owns them and deletes the old one.
+    void SetCloseFunctor(TFunctor* functor);
+    void SetEndSessionFunctor(TFunctor* functor);
+
+    HWND GetWindow() const { return m_hWnd; }
+    IDirect3DDevice9* GetDevice() const { return m_pd3dDevice; }
+    bool IsDeviceLost() const { return m_bDeviceLost; }
+
+protected:
+    virtual HRESULT AdjustWindowForChange() { return S_OK; }
+    virtual void UpdateStats();
+    virtual HRESULT ConfirmDevice(D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }
+    virtual HRESULT OneTimeSceneInit() { return S_OK; }
+    virtual HRESULT InitDeviceObjects() { return S_OK; }
+    virtual HRESULT RestoreDeviceObjects() { return S_OK; }
+    virtual HRESULT FrameMove() { return S_OK; }
+    virtual HRESULT Render() { return S_OK; }
+    virtual HRESULT InvalidateDeviceObjects() { return S_OK; }
+    virtual HRESULT DeleteDeviceObjects() { return S_OK; }
+    virtual HRESULT FinalCleanup() { return S_OK; }
+
+    HRESULT Initialize3DEnvironment();
+    HRESULT Reset3DEnvironment();
+    HRESULT Render3DEnvironment();
+    void Cleanup3DEnvironment();
+    void AdoptBackBuffer();
+    void OnDestroy();
+    void DestroySplash();
+
+    // Framework state
+    HINSTANCE m_hInstance = nullptr;
+    IDirect3D9* m_pD3D = nullptr;
+    IDirect3DDevice9* m_pd3dDevice = nullptr;
+    D3DPRESENT_PARAMETERS m_d3dpp{};
+    D3DSURFACE_DESC m_d3dsdBackBuffer{};
+    D3DCAPS9 m_d3dCaps{};
+    HWND m_hWnd = nullptr;
+    bool m_bWindowed = true;
+    bool m_bActive = false;
+    bool m_bDeviceLost = false;
+    bool m_bMinimized = false;
+    bool m_bMaximized = false;
+    bool m_bDeviceObjectsInited = false;
+    bool m_bDeviceObjectsRestored = false;
+    bool m_bShowCursorWhenFullscreen = true;
+    bool m_bClipCursorWhenFullscreen = true;
+    bool m_bDestroyed = false;
+    DWORD m_dwCreationFlags = 0;
+    std::string m_strWindowTitle;
+    std::string m_strFrameStats;
+    float m_fFPS = 0.0f;
+    bool m_bNeedDepthBuffer = false;
+    DWORD m_dwMinStencilBits = 0;
+    bool m_bMixedVertexProcessingOK = true;
+
+    // The program's own
+    uint32_t m_currentCursor = 0;
+    TFunctor* m_pCloseFunctor = nullptr;
+    TFunctor* m_pEndSessionFunctor = nullptr;
+    uint32_t m_gdiplusToken = 0;
+    SplashBitmap* m_pSplashBitmap = nullptr;
+    std::wstring m_splashText;
+    SplashFont* m_pSplashFont = nullptr;
+    HWND m_hSplashWnd = nullptr;
+    uint8_t m_windowRestored = 0;
+    uint8_t m_startFullscreen = 0;
+    uint32_t m_dwCreationWidth = 1024;
+    uint32_t m_dwCreationHeight = 768;
+    D3DFORMAT m_backBufferFormat = D3DFMT_R5G6B5;
+};

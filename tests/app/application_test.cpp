@@ -1,0 +1,233 @@
+// The application object in this process: start-up on the headless device, frames, close, device loss,
+// a failed start and the gating of key shortcuts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/test_environment.h"
+#include "core/global_scope.h"
+#include "core/my_d3d_application.h"
+#include "core/preferences.h"
+#include "core/text_manager.h"
+#include "core/undo_action.h"
+#include "core/undo_manager.h"
+#include "platform/d3d9_gl.h"
+#include "platform/messages.h"
+#include "platform/window_messages.h"
+
+namespace {
+
+Preferences::cPrefVal* Setting(int index)
+{
+    return dynamic_cast<Preferences::cPrefVal*>(GetGlobalScope().settings.at(static_cast<size_t>(index)));
+}
+
+class TestApp : public CMyD3DApplication
+{
+public:
+    using CD3DApplication::Render3DEnvironment;
+
+    int frames = 0;
+    int closeAfterFrames = -1;
+    bool failStart = false;
+    std::vector<std::string> calls;
+    std::vector<uint32_t> lastFrame;
+
+protected:
+    HRESULT InitDeviceObjects() override
+    {
+        calls.push_back("InitDeviceObjects");
+        if (failStart)
+            return E_FAIL;
+        return CMyD3DApplication::InitDeviceObjects();
+    }
+    HRESULT Render() override
+    {
+        const HRESULT hr = CMyD3DApplication::Render();
+        ++frames;
+        int width = 0, height = 0;
+        ReadBackBufferPixels(m_pd3dDevice, lastFrame, width, height);
+        if (frames == closeAfterFrames)
+            PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+        return hr;
+    }
+    HRESULT InvalidateDeviceObjects() override
+    {
+        calls.push_back("InvalidateDeviceObjects");
+        return CMyD3DApplication::InvalidateDeviceObjects();
+    }
+    HRESULT RestoreDeviceObjects() override
+    {
+        // The device must already be usable again when the states are restored.
+        const bool usable = m_pd3dDevice && m_pd3dDevice->TestCooperativeLevel() == D3D_OK;
+        calls.push_back(usable ? "RestoreDeviceObjects" : "RestoreDeviceObjects(before reset)");
+        return CMyD3DApplication::RestoreDeviceObjects();
+    }
+    HRESULT DeleteDeviceObjects() override
+    {
+        calls.push_back("DeleteDeviceObjects");
+        return CMyD3DApplication::DeleteDeviceObjects();
+    }
+    HRESULT FinalCleanup() override
+    {
+        calls.push_back("FinalCleanup");
+        return CMyD3DApplication::FinalCleanup();
+    }
+};
+
+TEST(Application, StartsRunsFramesAndQuitsOnAClose)
+{
+    TestApp app;
+    app.closeAfterFrames = 3;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    EXPECT_EQ(GetGlobalScope().device, app.GetDevice());
+    EXPECT_EQ(GetGlobalScope().mainWindow, app.GetWindow());
+    EXPECT_EQ(GetGlobalScope().screenWidth, 1024.0f);
+    EXPECT_EQ(GetGlobalScope().screenHeight, 768.0f);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.frames, 3);
+    const std::vector<std::string> expected = {"InitDeviceObjects", "RestoreDeviceObjects", "InvalidateDeviceObjects",
+                                               "DeleteDeviceObjects", "FinalCleanup"};
+    EXPECT_EQ(app.calls, expected);
+    EXPECT_EQ(app.GetDevice(), nullptr);
+}
+
+TEST(Application, EveryFrameIsClearedToTheClearColour)
+{
+    Setting(24)->value = 1; // a 32-bit back buffer keeps every colour exact
+    TestApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    for (uint32_t colour : {0xFF000000u, 0xFF336699u, 0xFFFFFFFFu}) {
+        GetGlobalScope().clearColour = colour;
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        ASSERT_FALSE(app.lastFrame.empty());
+        const uint32_t rgb = colour & 0x00FFFFFFu;
+        EXPECT_EQ(app.lastFrame.front() & 0x00FFFFFFu, rgb);
+        EXPECT_EQ(app.lastFrame.back() & 0x00FFFFFFu, rgb);
+        EXPECT_EQ(app.lastFrame[app.lastFrame.size() / 2] & 0x00FFFFFFu, rgb);
+    }
+}
+
+TEST(Application, ADeviceLossInvalidatesResetsAndRestoresInOrder)
+{
+    TestApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    app.calls.clear();
+
+    ForceDeviceLoss(app.GetDevice());
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK); // the frame's Present finds the device lost
+    EXPECT_TRUE(app.IsDeviceLost());
+    const int framesWhileLost = app.frames;
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK); // not yet resettable: no frame
+    EXPECT_EQ(app.frames, framesWhileLost);
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK); // reset, then a frame
+    EXPECT_FALSE(app.IsDeviceLost());
+    EXPECT_EQ(app.frames, framesWhileLost + 1);
+    const std::vector<std::string> expected = {"InvalidateDeviceObjects", "RestoreDeviceObjects"};
+    EXPECT_EQ(app.calls, expected);
+}
+
+TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
+{
+    Setting(23)->value = 1;
+    Setting(24)->value = 1;
+    {
+        TestApp app;
+        app.failStart = true;
+        EXPECT_TRUE(FAILED(app.Create(nullptr, 109, 105)));
+        EXPECT_EQ(app.GetDevice(), nullptr);
+    }
+    EXPECT_EQ(Setting(23)->value, 0);
+    EXPECT_EQ(Setting(24)->value, 0);
+    const std::string log = ReadWholeFile(TestFolder() + "bin/debuglog.txt");
+    EXPECT_NE(log.find(std::string("Start-up failed: ") + GetText(401)), std::string::npos);
+}
+
+TEST(Application, AnEndSessionRequestWithoutAHookMayEndAndQuits)
+{
+    TestApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_QUERYENDSESSION, 0, 0), 1);
+    PostMessage(app.GetWindow(), WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.GetDevice(), nullptr);
+}
+
+struct DisplayCase
+{
+    int resolution;
+    int bpp;
+    int desktopWidth;
+    int desktopHeight;
+    uint32_t width;
+    uint32_t height;
+    D3DFORMAT format;
+};
+
+TEST(Application, DisplaySettingsChooseTheWindowSize)
+{
+    const DisplayCase cases[] = {
+        {0, 0, 1920, 1080, 1024, 768, D3DFMT_R5G6B5},  {0, 1, 1920, 1080, 1024, 768, D3DFMT_X8R8G8B8},
+        {1, 0, 1024, 768, 1280, 960, D3DFMT_R5G6B5},   {1, 1, 800, 600, 1280, 960, D3DFMT_X8R8G8B8},
+        {2, 0, 1024, 768, 1024, 768, D3DFMT_R5G6B5},   {2, 0, 1280, 1024, 1280, 960, D3DFMT_R5G6B5},
+        {2, 1, 1280, 960, 1280, 960, D3DFMT_X8R8G8B8}, {2, 1, 1280, 959, 1024, 768, D3DFMT_X8R8G8B8},
+        {2, 1, 1279, 1200, 1024, 768, D3DFMT_X8R8G8B8}, {7, 5, 640, 480, 1280, 960, D3DFMT_X8R8G8B8},
+    };
+    for (const DisplayCase& c : cases) {
+        uint32_t width = 0, height = 0;
+        D3DFORMAT format = D3DFMT_UNKNOWN;
+        CD3DApplication::ChooseDisplay(c.resolution, c.bpp, c.desktopWidth, c.desktopHeight, &width, &height, &format);
+        EXPECT_EQ(width, c.width) << c.resolution << " on " << c.desktopWidth << "x" << c.desktopHeight;
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(format, c.format);
+    }
+}
+
+class RecordedAction : public cUndoAction
+{
+public:
+    explicit RecordedAction(int* undone) : undone_(undone) { size = 16; }
+    void Redo() override {}
+    void Undo() override { ++*undone_; }
+
+private:
+    int* undone_;
+};
+
+TEST(Application, ShortcutsWaitWhileTypingAndFollowTheLiveKeyboard)
+{
+    TestApp app;
+    app.CreateKeyShortcuts();
+    GlobalScope& scope = GetGlobalScope();
+    UndoManager undo;
+    scope.undoManager = &undo;
+    int undone = 0;
+    undo.AddAction(new RecordedAction(&undone), false);
+
+    scope.keyboardState.lastKeyDown = 'Z';
+    scope.textEntryFlag = 1;
+    app.DispatchShortcuts();
+    EXPECT_EQ(app.GetShortcutTable().GetPressedAction(), -1);
+    EXPECT_EQ(scope.textEntryFlag, 0u) << "the flag is consumed";
+    EXPECT_EQ(undone, 0);
+
+    scope.keyboardState.live = 0;
+    app.DispatchShortcuts();
+    EXPECT_EQ(app.GetShortcutTable().GetPressedAction(), -1);
+    EXPECT_EQ(undone, 0);
+
+    scope.keyboardState.live = 1;
+    app.DispatchShortcuts();
+    EXPECT_EQ(app.GetShortcutTable().GetPressedAction(), 45);
+    EXPECT_EQ(undone, 1) << "plain Z undoes on the track screen";
+
+    app.GetShortcutTable().enabled = 0;
+    app.DispatchShortcuts();
+    EXPECT_EQ(app.GetShortcutTable().GetPressedAction(), -1);
+    EXPECT_EQ(undone, 1);
+    scope.undoManager = nullptr;
+}
+
+} // namespace
