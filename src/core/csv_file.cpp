@@ -1,36 +1,22 @@
 // The CSV reader: quoted fields with doubled quotes, short rows padded with empty texts.
 #include "core/csv_file.h"
 
-#include <cstdio>
 #include <string_view>
 
-#include "platform/paths.h"
+#include "core/file_io.h"
 
 namespace {
 
 enum class FieldEnd { Comma, LineEnd, TextEnd };
 
 // The whole file with CR LF turned into LF (a lone CR stays).
-// TODO(wire): FileIO::Load(path, "rt") once the file helpers' FileIO exists
 bool LoadText(const char* path, std::string& text)
 {
     text.clear();
-    if (!path)
+    FileIO file;
+    if (!path || !file.Load(path, "rt"))
         return false;
-    FILE* file = std::fopen(NativePath(path).c_str(), "rb");
-    if (!file)
-        return false;
-    char block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof(block), file)) > 0)
-        text.append(block, got);
-    std::fclose(file);
-
-    size_t kept = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            text[kept++] = text[i];
-    text.resize(kept);
+    text.assign(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
     return true;
 }
 

@@ -114,9 +114,3 @@ bool FileIO::Save(const char* path, const void* data, uint32_t size, const char*
     }
     return true;
 }
-
-bool FileIO::Exists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(NativePath(path), ec));
-}

@@ -18,9 +18,6 @@ public:
     // Writes size bytes; false when the file cannot be opened, a write fails or the close fails.
     static bool Save(const char* path, const void* data, uint32_t size, const char* mode);
 
-    // Whether a file or folder of that program path exists.
-    static bool Exists(const std::string& path);
-
     const uint8_t* GetData() const { return data; }
     uint8_t* GetData() { return data; }
     uint32_t GetSize() const { return size; }

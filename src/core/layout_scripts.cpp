@@ -2,6 +2,7 @@
 #include "core/layout_scripts.h"
 
 #include "core/app_settings.h"
+#include "core/common_helpers.h"
 #include "core/file_io.h"
 #include "core/global_scope.h"
 #include "core/lexer.h"
@@ -15,10 +16,10 @@ bool FindLayoutScript(const char* name, std::string& path)
     const std::string layouts =
         (scope.appSettings ? scope.appSettings->GetFolder() : std::string()) + "Scripts\\Layouts\\";
     path = layouts + scope.resolution.GetName() + "\\" + name + ".script";
-    if (FileIO::Exists(path))
+    if (FileExists(path))
         return true;
     path = layouts + name + ".script";
-    return FileIO::Exists(path);
+    return FileExists(path);
 }
 
 bool LoadLayoutScript(const char* name, Script& script, bool reportMissing)

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/common_helpers.h"
 #include "core/debug_log.h"
-#include "core/file_io.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -110,7 +110,7 @@ bool TempFolder::NewFileName(std::string& out)
     do {
         std::snprintf(name, sizeof(name), "\\file%u.tmp", counter++);
         candidate = folder + name;
-    } while (FileIO::Exists(candidate));
+    } while (FileExists(candidate));
     out = candidate;
     return true;
 }

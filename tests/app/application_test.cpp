@@ -2,10 +2,13 @@
 // a failed start and the gating of key shortcuts.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
 #include "common/test_environment.h"
+#include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/my_d3d_application.h"
 #include "core/preferences.h"
@@ -14,6 +17,7 @@
 #include "core/undo_manager.h"
 #include "platform/d3d9_gl.h"
 #include "platform/messages.h"
+#include "platform/window.h"
 #include "platform/window_messages.h"
 
 namespace {
@@ -78,6 +82,9 @@ protected:
 
 TEST(Application, StartsRunsFramesAndQuitsOnAClose)
 {
+    // The shipped application settings name the window.
+    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
+                   ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
     TestApp app;
     app.closeAfterFrames = 3;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
@@ -85,6 +92,8 @@ TEST(Application, StartsRunsFramesAndQuitsOnAClose)
     EXPECT_EQ(GetGlobalScope().mainWindow, app.GetWindow());
     EXPECT_EQ(GetGlobalScope().screenWidth, 1024.0f);
     EXPECT_EQ(GetGlobalScope().screenHeight, 768.0f);
+    ASSERT_NE(GetGlobalScope().appSettings, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(WindowFromHandle(app.GetWindow())), "Pulsemill");
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.frames, 3);
     const std::vector<std::string> expected = {"InitDeviceObjects", "RestoreDeviceObjects", "InvalidateDeviceObjects",
