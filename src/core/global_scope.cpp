@@ -95,9 +95,11 @@ void GlobalScope::CreateManagers()
     ASSERT(spriteManager == nullptr);
     // TODO(wire): SpriteManager with capacity 2,048 and every sprite description of the bitmap folder
     ASSERT(placeholder == nullptr);
+    delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
     // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
     // TODO(wire): cDrySoundPlayer
+    delete undoManager;
     undoManager = new UndoManager;
     // TODO(wire): sample and clip palettes
     delete tempFolder;
