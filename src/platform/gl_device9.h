@@ -158,7 +158,7 @@ private:
     GLuint scratchFramebuffer_ = 0; // read-backs and colour fills of other surfaces
     GLSurface9 backBuffer_;
     GLSurface9* renderTarget_ = nullptr;
-    GLuint whiteTexture_ = 0; // stands in for a missing texture, which reads as white
+    GLuint whiteTexture_ = 0; // keeps a unit without a texture running its combiner
     GLuint samplers_[D3D_TEXTURE_STAGES] = {};
 
     // Direct3D's states.

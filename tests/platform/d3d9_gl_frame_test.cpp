@@ -108,6 +108,14 @@ TEST_F(DeviceFrame, BackBufferKeepsTheFrameAfterPresent)
     EXPECT_EQ(PixelAt(10, 10), 0xFF336699u);
 }
 
+TEST_F(DeviceFrame, PresentChecksItsSourceRectangle)
+{
+    const RECT inside{0, 0, 32, 24};
+    EXPECT_EQ(device_->Present(&inside, nullptr, nullptr, nullptr), D3D_OK);
+    const RECT outside{0, 0, kWidth + 1, 24};
+    EXPECT_EQ(device_->Present(&outside, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
 // ---- device loss and reset
 
 TEST_F(DeviceFrame, ForcedLossGivesTheCooperativeLevelSequenceUntilReset)
