@@ -360,8 +360,7 @@ void GLDevice9::UnbindAll()
     indices_ = nullptr;
     GLTexture9* target = renderTarget_->Texture();
     renderTarget_ = &backBuffer_;
-    if (target)
-        target->DropBinding();
+    LeaveTextureTarget(target);
 }
 
 void GLDevice9::SetDefaultStates()
@@ -599,26 +598,42 @@ void GLDevice9::BindTargetFramebuffer()
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderTarget_->TextureName(),
                            static_cast<GLint>(renderTarget_->Level()));
     // The depth buffer goes along when it covers the target, as Direct3D asks of it.
-    const GLuint depth = TargetHasDepth() ? depthBuffer_ : 0;
-    const bool stencil = DepthStorage(parameters_.AutoDepthStencilFormat) == GL_DEPTH24_STENCIL8;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (TargetHasDepth()) {
+        const bool stencil = DepthStorage(parameters_.AutoDepthStencilFormat) == GL_DEPTH24_STENCIL8;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, depthBuffer_);
+    }
 }
 
-GLuint GLDevice9::AttachScratch(GLuint texture, UINT level)
+void GLDevice9::BindFramebufferOf(GLuint texture, UINT level)
 {
+    if (texture == backTexture_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, static_cast<GLint>(level));
-    return scratchFramebuffer_;
 }
 
-GLuint GLDevice9::FramebufferOf(GLSurface9* surface)
+void GLDevice9::EndFramebufferAccess()
 {
-    if (surface->IsBackBuffer()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-        return backFramebuffer_;
+    glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    BindTargetFramebuffer();
+}
+
+void GLDevice9::LeaveTextureTarget(GLTexture9* texture)
+{
+    if (!texture)
+        return;
+    if (renderTarget_->IsBackBuffer()) {
+        // Let go of the texture, so that deleting it frees it at once.
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        BindTargetFramebuffer();
     }
-    return AttachScratch(surface->TextureName(), surface->Level());
+    texture->DropBinding();
 }
 
 HRESULT GLDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
@@ -641,8 +656,7 @@ HRESULT GLDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
         }
         if (target->Texture())
             target->Texture()->HoldBinding();
-        if (previous->Texture())
-            previous->Texture()->DropBinding();
+        LeaveTextureTarget(previous->Texture());
     }
     viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     dirty_ |= kDirtyRaster | kDirtyTransform;
@@ -671,14 +685,14 @@ HRESULT GLDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCO
     if (loss_ != Loss::None)
         return D3D_OK;
     MakeCurrent();
-    FramebufferOf(target);
+    BindFramebufferOf(target->TextureName(), target->Level());
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    BindTargetFramebuffer();
+    EndFramebufferAccess();
     dirty_ |= kDirtyRaster | kDirtyTransform;
     return D3D_OK;
 }
@@ -970,10 +984,7 @@ void GLDevice9::DownloadLevel(GLuint texture, UINT level, const GLFormat& format
                               const RECT& rect)
 {
     MakeCurrent();
-    if (texture == backTexture_)
-        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-    else
-        AttachScratch(texture, level);
+    BindFramebufferOf(texture, level);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pixels.width));
@@ -984,5 +995,5 @@ void GLDevice9::DownloadLevel(GLuint texture, UINT level, const GLFormat& format
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    BindTargetFramebuffer();
+    EndFramebufferAccess();
 }

@@ -116,8 +116,12 @@ private:
     void SetDefaultStates();
     void UnbindAll();
     void BindTargetFramebuffer();
-    GLuint AttachScratch(GLuint texture, UINT level);
-    GLuint FramebufferOf(GLSurface9* surface);
+    // Binds the framebuffer that draws into a texture level (the back buffer's own, or the scratch one).
+    void BindFramebufferOf(GLuint texture, UINT level);
+    // Unbinds the scratch framebuffer's texture (a texture attached anywhere lives on in GL) and rebinds the target.
+    void EndFramebufferAccess();
+    // The device's hold on a render-target texture that is no longer the target goes.
+    void LeaveTextureTarget(GLTexture9* texture);
     GLSurface9* OwnSurface(IDirect3DSurface9* surface) const;
     UINT TargetWidth() const { return renderTarget_->Width(); }
     UINT TargetHeight() const { return renderTarget_->Height(); }
