@@ -1,8 +1,9 @@
 // The Direct3D-9-shaped device on OpenGL fixed function (see platform/d3d9_gl.h for its behaviour).
 //
 // States are kept as Direct3D values and turned into GL state at the next draw (dirty groups), so setting a state
-// costs nothing until something is drawn with it. gl_device9.cpp holds creation, loss, reset, the frame and the
-// resources; gl_device9_draw.cpp holds the states' translation to GL and the draws.
+// costs nothing until something is drawn with it. gl_device9.cpp holds creation, loss, reset, the frame and render
+// targets; gl_device9_states.cpp the resources and the kept states; gl_device9_draw.cpp their translation to GL and
+// the draws.
 #pragma once
 #include <GL/gl.h>
 
@@ -126,8 +127,9 @@ private:
     UINT TargetWidth() const { return renderTarget_->Width(); }
     UINT TargetHeight() const { return renderTarget_->Height(); }
     bool TargetHasDepth() const;
+    bool DepthHasStencil() const;
 
-    // ---- states and draws (gl_device9_draw.cpp)
+    // ---- translation to GL and draws (gl_device9_draw.cpp)
     void InitialiseGLState();
     void ApplyStates(bool preTransformed);
     void ApplyRaster();
