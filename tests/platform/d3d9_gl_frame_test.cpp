@@ -371,6 +371,26 @@ TEST_F(Direct3D, DeviceNeedsAGLWindowAndOneVertexProcessingChoice)
               D3DERR_NOTAVAILABLE);
 }
 
+TEST_F(Direct3D, FullScreenDeviceTakesAListedMode)
+{
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(d3d_->EnumAdapterModes(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8, 0, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS full = Windowed(mode.Width, mode.Height);
+    full.Windowed = FALSE;
+    full.FullScreen_RefreshRateInHz = mode.RefreshRate;
+    ASSERT_EQ(device_->Reset(&full), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = Pixels(&width, &height);
+    EXPECT_EQ(width, static_cast<int>(mode.Width));
+    EXPECT_EQ(height, static_cast<int>(mode.Height));
+    EXPECT_EQ(pixels.back(), 0xFF445566u);
+    D3DPRESENT_PARAMETERS back = Windowed(0, 0);
+    EXPECT_EQ(device_->Reset(&back), D3D_OK);
+}
+
 TEST_F(Direct3D, SixteenBitBackBufferKeepsItsColoursClose)
 {
     D3DPRESENT_PARAMETERS sixteen = Windowed(0, 0, D3DFMT_R5G6B5);
