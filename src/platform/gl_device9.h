@@ -189,7 +189,8 @@ private:
     uint32_t dirtyStages_ = kAllStages;
     uint32_t dirtySamplers_ = kAllStages;
     int appliedMode_ = -1; // 1 pre-transformed, 0 transformed, -1 not yet
-    DWORD activeStages_ = 0; // stages before the first disabled one
+    DWORD activeStages_ = 0;     // stages before the first disabled one
+    DWORD coordinateUnits_ = 0;  // units whose texture coordinate arrays may be on
     std::vector<float> positions_;  // pre-transformed positions made homogeneous for GL
     std::vector<uint32_t> indexScratch_; // indices of an indexed draw, counted from its lowest vertex
 };

@@ -690,16 +690,19 @@ void GLDevice9::SetUpVertexArrays(const uint8_t* first, UINT vertexCount, const 
         glDisableClientState(GL_COLOR_ARRAY);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    for (GLint unit = 0; unit < maxTextureUnits_; ++unit) {
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    // Units past those that ran last time have their coordinate arrays off already.
+    const DWORD units = std::max(activeStages_, coordinateUnits_);
+    for (DWORD unit = 0; unit < units; ++unit) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
         const DWORD set = stageStates_[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-        if (static_cast<DWORD>(unit) < activeStages_ && set < layout.texCount) {
+        if (unit < activeStages_ && set < layout.texCount) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(layout.texSize[set], GL_FLOAT, stride, first + layout.texOffset[set]);
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
+    coordinateUnits_ = activeStages_;
 }
 
 HRESULT GLDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
