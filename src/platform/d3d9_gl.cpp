@@ -106,8 +106,8 @@ private:
                              static_cast<UINT>(std::max(desktop.refresh_rate, 0)), format});
         const auto key = [](const D3DDISPLAYMODE& m) { return std::tie(m.Width, m.Height, m.RefreshRate); };
         std::sort(modes.begin(), modes.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-        modes.erase(std::unique(modes.begin(), modes.end(), [&](const auto& a, const auto& b) { return key(a) == key(b); }),
-                    modes.end());
+        const auto same = [&](const auto& a, const auto& b) { return key(a) == key(b); };
+        modes.erase(std::unique(modes.begin(), modes.end(), same), modes.end());
         return modes;
     }
 };

@@ -10,8 +10,13 @@
 //   unlocked (unless read-only); other textures keep a CPU copy of each level.
 // - Device loss never happens by itself; ForceDeviceLoss makes it happen. Reset refuses (D3DERR_INVALIDCALL) while
 //   any default-pool texture or buffer is still referenced, as Direct3D does; references to the back buffer may stay.
+//   A failed Reset leaves the device lost until a Reset succeeds.
+// - Drawing needs a scene (BeginScene); Clear and ColorFill do not. A stage operation that reads a stage's missing
+//   texture passes the current colour through, as Direct3D does, so untextured quads take their vertex colour.
 // - Not modelled: stencil operations, fog, specular colour, texture transforms, vertex blending, lights (only the
-//   ambient light lights a mesh). Their states are kept and read back but draw nothing.
+//   ambient light lights a mesh), the temporary stage register and three-argument multiply-add. Their states are
+//   kept and read back but change nothing drawn.
+// - Release the device before destroying its window; the GL context lives on that window.
 #pragma once
 #include <cstdint>
 #include <vector>

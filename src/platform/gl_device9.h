@@ -1,8 +1,9 @@
 // The Direct3D-9-shaped device on OpenGL fixed function (see platform/d3d9_gl.h for its behaviour).
 //
 // States are kept as Direct3D values and turned into GL state at the next draw (dirty groups), so setting a state
-// costs nothing until something is drawn with it. gl_device9.cpp holds creation, loss, reset, the frame and the
-// resources; gl_device9_draw.cpp holds the states' translation to GL and the draws.
+// costs nothing until something is drawn with it. gl_device9.cpp holds creation, loss, reset, the frame and render
+// targets; gl_device9_states.cpp the resources and the kept states; gl_device9_draw.cpp their translation to GL and
+// the draws.
 #pragma once
 #include <GL/gl.h>
 
@@ -116,14 +117,19 @@ private:
     void SetDefaultStates();
     void UnbindAll();
     void BindTargetFramebuffer();
-    GLuint AttachScratch(GLuint texture, UINT level);
-    GLuint FramebufferOf(GLSurface9* surface);
+    // Binds the framebuffer that draws into a texture level (the back buffer's own, or the scratch one).
+    void BindFramebufferOf(GLuint texture, UINT level);
+    // Unbinds the scratch framebuffer's texture (a texture attached anywhere lives on in GL) and rebinds the target.
+    void EndFramebufferAccess();
+    // The device's hold on a render-target texture that is no longer the target goes.
+    void LeaveTextureTarget(GLTexture9* texture);
     GLSurface9* OwnSurface(IDirect3DSurface9* surface) const;
     UINT TargetWidth() const { return renderTarget_->Width(); }
     UINT TargetHeight() const { return renderTarget_->Height(); }
     bool TargetHasDepth() const;
+    bool DepthHasStencil() const;
 
-    // ---- states and draws (gl_device9_draw.cpp)
+    // ---- translation to GL and draws (gl_device9_draw.cpp)
     void InitialiseGLState();
     void ApplyStates(bool preTransformed);
     void ApplyRaster();
@@ -158,7 +164,7 @@ private:
     GLuint scratchFramebuffer_ = 0; // read-backs and colour fills of other surfaces
     GLSurface9 backBuffer_;
     GLSurface9* renderTarget_ = nullptr;
-    GLuint whiteTexture_ = 0; // stands in for a missing texture, which reads as white
+    GLuint whiteTexture_ = 0; // keeps a unit without a texture running its combiner
     GLuint samplers_[D3D_TEXTURE_STAGES] = {};
 
     // Direct3D's states.
@@ -183,7 +189,8 @@ private:
     uint32_t dirtyStages_ = kAllStages;
     uint32_t dirtySamplers_ = kAllStages;
     int appliedMode_ = -1; // 1 pre-transformed, 0 transformed, -1 not yet
-    DWORD activeStages_ = 0; // stages before the first disabled one
+    DWORD activeStages_ = 0;     // stages before the first disabled one
+    DWORD coordinateUnits_ = 0;  // units whose texture coordinate arrays may be on
     std::vector<float> positions_;  // pre-transformed positions made homogeneous for GL
     std::vector<uint32_t> indexScratch_; // indices of an indexed draw, counted from its lowest vertex
 };

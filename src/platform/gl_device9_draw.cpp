@@ -250,7 +250,7 @@ void CombinerArgument(DWORD argument, bool alpha, GLint* source, GLint* operand)
 }
 
 // Sets the colour or alpha half of the combiner of the active texture unit from a Direct3D stage operation.
-void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0)
+void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0, bool textureBound)
 {
     GLint function = GL_MODULATE;
     GLint scale = 1;
@@ -314,6 +314,16 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0)
         break;
     default: // modulate, and the operations fixed-function GL cannot express
         break;
+    }
+    // As Direct3D: an operation that reads a missing texture passes the current value through instead.
+    const bool readsTexture = std::any_of(args, args + argCount, [](DWORD arg) {
+        return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+    });
+    if (!textureBound && readsTexture) {
+        function = GL_REPLACE;
+        scale = 1;
+        args[0] = D3DTA_CURRENT;
+        argCount = 1;
     }
     glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, function);
     glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, scale);
@@ -529,15 +539,16 @@ void GLDevice9::ApplyStage(DWORD stage, DWORD activeStages)
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    // A stage without a texture reads white, so "texture x diffuse" draws the diffuse colour.
+    // A unit without a complete texture would not run its combiner at all.
     glBindTexture(GL_TEXTURE_2D, textures_[stage] ? textures_[stage]->Name() : whiteTexture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     float factor[4];
     ColourToFloats(renderStates_[D3DRS_TEXTUREFACTOR], factor);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
     const DWORD* ts = stageStates_[stage];
-    SetCombiner(false, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_COLORARG0]);
-    SetCombiner(true, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], ts[D3DTSS_ALPHAARG0]);
+    const bool bound = textures_[stage] != nullptr;
+    SetCombiner(false, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_COLORARG0], bound);
+    SetCombiner(true, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], ts[D3DTSS_ALPHAARG0], bound);
 }
 
 void GLDevice9::ApplySampler(DWORD sampler)
@@ -679,16 +690,19 @@ void GLDevice9::SetUpVertexArrays(const uint8_t* first, UINT vertexCount, const 
         glDisableClientState(GL_COLOR_ARRAY);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    for (GLint unit = 0; unit < maxTextureUnits_; ++unit) {
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    // Units past those that ran last time have their coordinate arrays off already.
+    const DWORD units = std::max(activeStages_, coordinateUnits_);
+    for (DWORD unit = 0; unit < units; ++unit) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
         const DWORD set = stageStates_[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-        if (static_cast<DWORD>(unit) < activeStages_ && set < layout.texCount) {
+        if (unit < activeStages_ && set < layout.texCount) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(layout.texSize[set], GL_FLOAT, stride, first + layout.texOffset[set]);
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
+    coordinateUnits_ = activeStages_;
 }
 
 HRESULT GLDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)

@@ -108,6 +108,14 @@ TEST_F(DeviceFrame, BackBufferKeepsTheFrameAfterPresent)
     EXPECT_EQ(PixelAt(10, 10), 0xFF336699u);
 }
 
+TEST_F(DeviceFrame, PresentChecksItsSourceRectangle)
+{
+    const RECT inside{0, 0, 32, 24};
+    EXPECT_EQ(device_->Present(&inside, nullptr, nullptr, nullptr), D3D_OK);
+    const RECT outside{0, 0, kWidth + 1, 24};
+    EXPECT_EQ(device_->Present(&outside, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
 // ---- device loss and reset
 
 TEST_F(DeviceFrame, ForcedLossGivesTheCooperativeLevelSequenceUntilReset)
@@ -361,6 +369,26 @@ TEST_F(Direct3D, DeviceNeedsAGLWindowAndOneVertexProcessingChoice)
     EXPECT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_REF, HandleFromWindow(window_),
                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
               D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(Direct3D, FullScreenDeviceTakesAListedMode)
+{
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(d3d_->EnumAdapterModes(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8, 0, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS full = Windowed(mode.Width, mode.Height);
+    full.Windowed = FALSE;
+    full.FullScreen_RefreshRateInHz = mode.RefreshRate;
+    ASSERT_EQ(device_->Reset(&full), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = Pixels(&width, &height);
+    EXPECT_EQ(width, static_cast<int>(mode.Width));
+    EXPECT_EQ(height, static_cast<int>(mode.Height));
+    EXPECT_EQ(pixels.back(), 0xFF445566u);
+    D3DPRESENT_PARAMETERS back = Windowed(0, 0);
+    EXPECT_EQ(device_->Reset(&back), D3D_OK);
 }
 
 TEST_F(Direct3D, SixteenBitBackBufferKeepsItsColoursClose)

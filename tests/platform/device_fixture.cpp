@@ -87,24 +87,28 @@ void DeviceTest::SetSpriteStates()
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 }
 
+IDirect3DVertexBuffer9* DeviceTest::MakeVertexBuffer(const void* data, UINT bytes, DWORD fvf)
+{
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    EXPECT_EQ(device_->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    void* locked = nullptr;
+    if (buffer && buffer->Lock(0, 0, &locked, 0) == D3D_OK) {
+        std::memcpy(locked, data, bytes);
+        buffer->Unlock();
+    }
+    return buffer;
+}
+
 HRESULT DeviceTest::DrawScreenVertices(const std::vector<ScreenVertex>& vertices, D3DPRIMITIVETYPE type,
                                        UINT primitives)
 {
-    const UINT length = static_cast<UINT>(vertices.size() * sizeof(ScreenVertex));
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    HRESULT result = device_->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, kScreenVertexFVF, D3DPOOL_MANAGED,
-                                                 &buffer, nullptr);
-    if (FAILED(result))
-        return result;
-    void* data = nullptr;
-    result = buffer->Lock(0, 0, &data, 0);
-    if (SUCCEEDED(result)) {
-        std::memcpy(data, vertices.data(), length);
-        buffer->Unlock();
-        device_->SetFVF(kScreenVertexFVF);
-        device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
-        result = device_->DrawPrimitive(type, 0, primitives);
-    }
+    IDirect3DVertexBuffer9* buffer =
+        MakeVertexBuffer(vertices.data(), static_cast<UINT>(vertices.size() * sizeof(ScreenVertex)), kScreenVertexFVF);
+    if (!buffer)
+        return E_FAIL;
+    device_->SetFVF(kScreenVertexFVF);
+    device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+    const HRESULT result = device_->DrawPrimitive(type, 0, primitives);
     buffer->Release();
     return result;
 }

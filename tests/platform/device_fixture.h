@@ -34,6 +34,8 @@ protected:
     uint32_t PixelAt(int x, int y) const;
     // The states the program sets after every reset: texture x diffuse, alpha blending, clamped addressing.
     void SetSpriteStates();
+    // A managed vertex buffer holding bytes.
+    IDirect3DVertexBuffer9* MakeVertexBuffer(const void* data, UINT bytes, DWORD fvf);
     // Draws vertices from a buffer of their own (the device keeps it while it is the stream source).
     HRESULT DrawScreenVertices(const std::vector<ScreenVertex>& vertices, D3DPRIMITIVETYPE type, UINT primitives);
     // A quad from (left, top) to (right, bottom) in Direct3D's corner order for a fan, shifted half a pixel so it
