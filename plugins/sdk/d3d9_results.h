@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-using HRESULT = int32_t;
+#include "win32_types.h"
 
 constexpr HRESULT MakeD3DResult(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
 

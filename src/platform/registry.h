@@ -5,8 +5,6 @@
 
 #include "platform/win32.h"
 
-using LONG = int32_t;
-
 struct RegistryKey; // an open key: its path and the values the file held when it was opened
 using HKEY = RegistryKey*;
 

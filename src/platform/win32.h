@@ -2,16 +2,12 @@
 #pragma once
 #include <cstdint>
 
-using HRESULT = int32_t;
-using DWORD = uint32_t;
-using UINT = uint32_t;
-using BOOL = int32_t;
+#include "win32_types.h"
+
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
-struct WindowHandle; // an SDL window behind an opaque handle
-using HWND = WindowHandle*;
 using HINSTANCE = void*;
 
 constexpr HRESULT S_OK = 0;
