@@ -70,8 +70,3 @@ void DestroyStaticGlobals()
     delete g_globals;
     g_globals = nullptr;
 }
-
-bool StaticGlobalsExist()
-{
-    return g_globals != nullptr;
-}

@@ -5,4 +5,3 @@
 void ConstructStaticGlobals();
 // Destroys them in reverse order; the settings write themselves to the registry on the way.
 void DestroyStaticGlobals();
-bool StaticGlobalsExist();

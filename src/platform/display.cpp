@@ -27,27 +27,15 @@ bool GetWorkArea(int* x, int* y, int* width, int* height)
 {
     SDL_Rect area;
     if (!StartVideo() || SDL_GetDisplayUsableBounds(0, &area) != 0) {
+        // Without a usable area the whole desktop stands in for it.
         *x = 0;
         *y = 0;
-        return GetDesktopSize(width, height) && false;
+        GetDesktopSize(width, height);
+        return false;
     }
     *x = area.x;
     *y = area.y;
     *width = area.w;
     *height = area.h;
     return true;
-}
-
-std::vector<DisplayMode> GetDisplayModes()
-{
-    std::vector<DisplayMode> modes;
-    if (!StartVideo())
-        return modes;
-    const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0)
-            modes.push_back({mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate});
-    }
-    return modes;
 }
