@@ -13,6 +13,11 @@ namespace {
 const char kVerboseSuffix[] = " Verbose";
 const char kAppNameMark[] = "%app%";
 
+// The assertions of an id outside the table name these, so the log reads the same on every build.
+constexpr const char* kAssertSource = "TextManager";
+constexpr int kAssertIdBelow = 76;
+constexpr int kAssertIdAbove = 77;
+
 } // namespace
 
 cCSVTextTable::cCSVTextTable(const char* path, int id, const char* language) : cCSVFile(path), cTextTable(id)
@@ -81,8 +86,10 @@ void cCSVTextTable::ApplyAppName(const char* appName)
 
 int cCSVTextTable::RowOf(int id) const
 {
-    ASSERT(id >= 0);
-    ASSERT(id < rows - 1);
+    if (id < 0)
+        AssertFailure(kAssertSource, kAssertIdBelow);
+    if (id >= rows - 1)
+        AssertFailure(kAssertSource, kAssertIdAbove);
     if (rows < 2)
         return 0;
     return std::clamp(id + 1, 1, rows - 1);

@@ -187,12 +187,23 @@ TEST_F(TextTable, AppNameReplacesTheFirstMarkOfEveryText)
 
 TEST_F(TextTable, IdsOutsideTheTableUseTheFirstOrLastRowAndAreLogged)
 {
+    // Ids 0 to 4 are the data rows of the table.
+    const struct { int id; const char* text; const char* logged; } cases[] = {
+        {-3, "Play", "Assertion Failure in TextManager Line 76\n"},
+        {-1, "Play", "Assertion Failure in TextManager Line 76\n"},
+        {0, "Play", ""},
+        {4, "Short", ""},
+        {5, "Short", "Assertion Failure in TextManager Line 77\n"},
+        {99, "Short", "Assertion Failure in TextManager Line 77\n"},
+    };
     auto table = Load("English");
-    BeginDebugLog();
-    EXPECT_STREQ(table->GetPlainText(-3), "Play");
-    EXPECT_STREQ(table->GetPlainText(99), "Short");
-    EXPECT_NE(ReadWholeFile(TestFolder() + "bin/debuglog.txt").find("Assertion Failure in text_table.cpp"),
-              std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        BeginDebugLog();
+        const size_t header = ReadWholeFile(TestFolder() + "bin/debuglog.txt").size();
+        EXPECT_STREQ(table->GetPlainText(c.id), c.text);
+        EXPECT_EQ(ReadWholeFile(TestFolder() + "bin/debuglog.txt").substr(header), c.logged);
+    }
 }
 
 TEST(TextTableWithoutTexts, EveryLookupGivesAnEmptyText)
