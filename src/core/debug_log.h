@@ -23,3 +23,10 @@ const char* DebugLogPath();
         if (!(condition))                          \
             AssertFailure(__FILE__, __LINE__);     \
     } while (0)
+
+// An assertion reported under a fixed source name and line, so the log reads the same in every build.
+#define ASSERT_AT(condition, source, line)       \
+    do {                                         \
+        if (!(condition))                        \
+            AssertFailure(source, line);         \
+    } while (0)

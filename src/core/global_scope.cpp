@@ -39,7 +39,7 @@ GlobalScope::GlobalScope()
 
     CreateSettings();
     const Preferences::cPrefString* language = GetPrefString(SETTING_LANGUAGE);
-    ASSERT(language != nullptr);
+    ASSERT_AT(language != nullptr, "TextManager", 68);
     textManager = new TextManager(language ? language->value.c_str() : "English");
     LoadSongProfilePrefs();
     // TODO(wire): cToolTipBodge::RegisterResetCallback
@@ -74,7 +74,7 @@ GlobalScope::~GlobalScope()
 
 void GlobalScope::LoadAppSettings(const char* folder)
 {
-    ASSERT(appSettings == nullptr);
+    ASSERT_AT(appSettings == nullptr, "GlobalScope", 217);
     delete appSettings;
     appSettings = new AppSettings(folder);
     if (Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM); bpm && bpm->value <= 0)
@@ -86,15 +86,15 @@ void GlobalScope::LoadAppSettings(const char* folder)
 
 void GlobalScope::CreateManagers()
 {
-    ASSERT(batchRenderer == nullptr);
+    ASSERT_AT(batchRenderer == nullptr, "GlobalScope", 75);
     // TODO(wire): BatchRenderer
-    ASSERT(textureManager == nullptr);
+    ASSERT_AT(textureManager == nullptr, "GlobalScope", 79);
     // TODO(wire): TextureManager with capacity 1,024
-    ASSERT(fontManager == nullptr);
+    ASSERT_AT(fontManager == nullptr, "GlobalScope", 82);
     // TODO(wire): FontManager
-    ASSERT(spriteManager == nullptr);
+    ASSERT_AT(spriteManager == nullptr, "GlobalScope", 89);
     // TODO(wire): SpriteManager with capacity 2,048 and every sprite description of the bitmap folder
-    ASSERT(placeholder == nullptr);
+    ASSERT_AT(placeholder == nullptr, "GlobalScope", 93);
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
     // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)

@@ -440,7 +440,7 @@ LRESULT CD3DApplication::MsgProc(HWND, UINT message, WPARAM wParam, LPARAM)
     case WM_QUERYENDSESSION: {
         // TODO(wire): InputState::Reset
         if (!m_pEndSessionFunctor) {
-            ASSERT(m_pEndSessionFunctor != nullptr);
+            ASSERT_AT(m_pEndSessionFunctor != nullptr, "d3dapp.cpp", 874);
             return 1; // nothing is built that could hold unsaved work
         }
         uint32_t answer = 0;

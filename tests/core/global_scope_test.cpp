@@ -1,0 +1,49 @@
+// The global scope after static construction, and its guarded second loads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/test_environment.h"
+#include "core/app_settings.h"
+#include "core/global_scope.h"
+#include "core/global_scope_settings.h"
+#include "core/text_manager.h"
+#include "platform/display.h"
+
+namespace {
+
+std::string Log()
+{
+    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
+}
+
+TEST(GlobalScope, StaticConstructionLeavesSettingsTextsAndTheDesktopSize)
+{
+    GlobalScope& scope = GetGlobalScope();
+    EXPECT_EQ(scope.settings.size(), SETTING_COUNT);
+    EXPECT_NE(scope.textManager, nullptr);
+    EXPECT_EQ(scope.clearColour, 0xFF000000u);
+    EXPECT_EQ(scope.focusManager.nextId, 1u);
+    EXPECT_EQ(scope.keyboardState.live, 1);
+    int width = 0, height = 0;
+    GetDesktopSize(&width, &height);
+    EXPECT_EQ(scope.screenWidth, static_cast<float>(width));
+    EXPECT_EQ(scope.screenHeight, static_cast<float>(height));
+    const std::string folder = scope.programFolder;
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+}
+
+TEST(GlobalScope, ASecondLoadOfTheApplicationSettingsIsLoggedAndReplacesTheFirst)
+{
+    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script", "AppName = \"Second\";\nDefaultBPM = 99;\n");
+    GlobalScope& scope = GetGlobalScope();
+    scope.LoadAppSettings("");
+    EXPECT_EQ(Log().find("Assertion Failure in GlobalScope Line 217\n"), std::string::npos);
+    scope.LoadAppSettings("");
+    EXPECT_NE(Log().find("Assertion Failure in GlobalScope Line 217\n"), std::string::npos);
+    ASSERT_NE(scope.appSettings, nullptr);
+    EXPECT_EQ(scope.appSettings->GetAppName(), "Second");
+}
+
+} // namespace
