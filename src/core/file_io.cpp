@@ -12,6 +12,7 @@
 
 namespace {
 
+// Sizes are u32: 4 GiB and more cannot be held.
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 constexpr size_t kLongestMode = 6;
 
@@ -76,7 +77,7 @@ bool FileIO::Load(const char* path, const char* mode)
     bool ok = false;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long length = std::ftell(file);
-        if (length >= 0 && static_cast<uint64_t>(length) < kLargestFile && std::fseek(file, 0, SEEK_SET) == 0) {
+        if (length >= 0 && static_cast<uint64_t>(length) <= kLargestFile && std::fseek(file, 0, SEEK_SET) == 0) {
             const uint32_t wanted = static_cast<uint32_t>(length);
             data = new (std::nothrow) uint8_t[wanted > 0 ? wanted : 1];
             if (data && std::fread(data, 1, wanted, file) == wanted) {

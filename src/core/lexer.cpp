@@ -215,7 +215,8 @@ void Lexer::TokenizeLine(const char* text, size_t length)
         const char c = text[pos];
         if (inString) {
             if (c == '"' && text[pos - 1] != '\\') {
-                Store(Token::MakeText(TOKEN_STRING, text + wordStart, pos - wordStart, line, 0));
+                if (!inBlockComment)
+                    Store(Token::MakeText(TOKEN_STRING, text + wordStart, pos - wordStart, line, 0));
                 inString = false;
                 wordStart = pos + 1;
             }
@@ -234,7 +235,10 @@ void Lexer::TokenizeLine(const char* text, size_t length)
             if (inBlockComment) {
                 if (piece == "//")
                     return;
-                if (comments && piece == "*/")
+                // Strings are still read inside a comment, so a quoted "*/" does not end it.
+                if (piece == "\"")
+                    inString = true;
+                else if (comments && piece == "*/")
                     inBlockComment = 0;
                 pos += op;
                 wordStart = pos;

@@ -74,6 +74,18 @@ TEST(FileIO, MissingFileFailsToLoad)
     EXPECT_EQ(file.GetData(), nullptr);
 }
 
+TEST(FileIO, FileOfFourGibibytesIsRefused)
+{
+    // Sparse, so the test needs neither the disk space nor the memory.
+    const std::string native = TestFolder() + "huge.bin";
+    WriteWholeFile(native, "");
+    ASSERT_EQ(truncate(native.c_str(), 0x100000000ll), 0);
+    FileIO file;
+    EXPECT_FALSE(file.Load("huge.bin", "rb"));
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(file.GetData(), nullptr);
+}
+
 TEST(FileIO, SaveWritesTheBlock)
 {
     const std::string data("one\0two", 7);

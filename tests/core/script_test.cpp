@@ -129,6 +129,8 @@ const TreeCase kTreeCases[] = {
      "Missing opening paren in vector definition.\n"},
     {"LineComments", "A = 1; // B = 2;\n// C = 3;\nD = 4;\n", "A=Integer: 1;D=Integer: 4;", nullptr},
     {"BlockComments", "A = 1; /* B = 2;\nC = 3;\nD */ E = 5;\n", "A=Integer: 1;E=Integer: 5;", nullptr},
+    {"QuotedCommentEndInsideBlockCommentIsHidden", "/* a \"*/\" b */ C = 1;\n", "C=Integer: 1;", nullptr},
+    {"QuoteLeftOpenInsideBlockCommentHidesItsEnd", "/* it\"s */\nA = 1;\n*/ B = 2;\n", "B=Integer: 2;", nullptr},
     {"LineCommentInsideBlockCommentHidesItsEnd", "/* x // */ still hidden\n*/ F = 6;\n", "F=Integer: 6;", nullptr},
     {"NestedBlocks", "Panel { Button { X = 1; } Button { X = 2; } }\nAfter = 3;\n",
      "Panel{Button{X=Integer: 1;};Button{X=Integer: 2;};};After=Integer: 3;", nullptr},
