@@ -52,8 +52,8 @@ uint8_t* FileIO::Release()
 
 bool FileIO::Load(const char* path, const char* mode)
 {
-    ASSERT(path != nullptr);
-    ASSERT(mode == nullptr || std::strlen(mode) <= kLongestMode);
+    ASSERT_AT(path != nullptr, "FileIO", 21);
+    ASSERT_AT(mode == nullptr || std::strlen(mode) <= kLongestMode, "FileIO", 22);
     Free();
     if (!path)
         return false;

@@ -370,7 +370,7 @@ Lexer::TokenIt Lexer::ReplaceVector(std::list<Token>& tokens, TokenIt keyword)
     float xyz[3] = {};
     for (int i = 0; i < 3; ++i)
         if (const Token* value = found[1 + 2 * i])
-            xyz[i] = static_cast<float>(value->GetNumber());
+            xyz[i] = value->GetNumberAsFloat();
     Token vector = Token::MakeVector(xyz[0], xyz[1], xyz[2], keyword->GetLine(), keyword->GetFile());
     const TokenIt after = tokens.erase(keyword, end);
     return tokens.insert(after, std::move(vector));

@@ -243,7 +243,7 @@ bool Script::GetFloat(const char* name, float& out)
 {
     const ScriptNode* node = FindNode(name);
     const Token* value = node && node->value && node->value->IsNumber() ? node->value : nullptr;
-    return Take(value, out, [](const Token& number) { return static_cast<float>(number.GetNumber()); });
+    return Take(value, out, [](const Token& number) { return number.GetNumberAsFloat(); });
 }
 
 bool Script::GetBool(const char* name, bool& out)

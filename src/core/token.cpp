@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 Token::~Token()
@@ -136,6 +137,17 @@ double Token::GetNumber() const
     if (type == TOKEN_REAL)
         return value.real;
     return 0.0;
+}
+
+float Token::GetNumberAsFloat() const
+{
+    // Narrowing a double outside the float range is undefined, so those become infinities here.
+    const double number = GetNumber();
+    if (number > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (number < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(number);
 }
 
 std::string Token::ToString() const

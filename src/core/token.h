@@ -98,6 +98,8 @@ public:
     }
     // An integer or a real as a double; 0 for anything else.
     double GetNumber() const;
+    // The same as a float; numbers beyond the float range become infinities.
+    float GetNumberAsFloat() const;
 
     // "Integer: 12", "Operator: <newline>", "Vector: (1.000000, 2.000000, 3.000000)" ...
     std::string ToString() const;

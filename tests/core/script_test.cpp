@@ -1,6 +1,8 @@
 // The script language: tokens, preprocessing, trees and lookups, from small scripts on disk.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -259,6 +261,22 @@ TEST_F(ScriptLookup, TypedGetters)
     EXPECT_FALSE(script.GetColour("Text", c));
     EXPECT_EQ(script.FindNode("Name")->GetValueKind(), SCRIPT_VALUE_VARIABLE);
     EXPECT_EQ(script.FindNode("Colour")->GetValueKind(), SCRIPT_VALUE_VECTOR);
+}
+
+TEST_F(ScriptLookup, RealsBeyondTheFloatRangeBecomeInfinities)
+{
+    const std::string huge = "1" + std::string(400, '0') + ".0";
+    Load("Big = " + huge + ";\nSmall = -" + huge + ";\nInVector = vector(" + huge + ", 1, 2);\n");
+    float f = 0;
+    EXPECT_TRUE(script.GetFloat("Big", f));
+    EXPECT_TRUE(std::isinf(f) && f > 0);
+    EXPECT_TRUE(script.GetFloat("Small", f));
+    EXPECT_TRUE(std::isinf(f) && f < 0);
+    const ScriptNode* node = script.FindNode("InVector");
+    const Token* vector = node ? node->value : nullptr;
+    ASSERT_NE(vector, nullptr);
+    ASSERT_EQ(vector->GetType(), TOKEN_VECTOR);
+    EXPECT_TRUE(std::isinf(vector->GetVector()[0]));
 }
 
 TEST_F(ScriptLookup, FailedLookupsAreLoggedWhenReportingIsOn)
