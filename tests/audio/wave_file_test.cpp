@@ -429,6 +429,22 @@ TEST(WaveObj, SavingToAFullDiskFails)
     EXPECT_EQ(wave.Save("/dev/full"), E_FAIL);
 }
 
+TEST(WaveObj, ASaveThatCannotCreateItsFileKeepsTheSample)
+{
+    const std::vector<float> in = {1, 2, 3, 4, 5, 6, 7, 8};
+    cWaveObj wave;
+    wave.SetSamples(4, in.data(), false);
+    EXPECT_EQ(wave.Save(PathOf("no-such-folder/kept.wav").c_str()), E_FAIL);
+    ASSERT_TRUE(wave.IsStereo());
+    ASSERT_EQ(wave.GetFrames(), 4u);
+    EXPECT_EQ(Value(wave, 3, 1), 8.0f);
+    ASSERT_EQ(wave.Save(PathOf("kept.wav").c_str()), S_OK);
+    cWaveObj loaded;
+    ASSERT_EQ(loaded.Load(PathOf("kept.wav").c_str()), S_OK);
+    EXPECT_TRUE(loaded.IsStereo());
+    EXPECT_EQ(loaded.GetFrames(), 4u);
+}
+
 TEST(WaveFile, WritingWithoutAPathFillsMemory)
 {
     const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
