@@ -12,6 +12,12 @@
 
 namespace {
 
+// Assertions of the marker set carry their own source name and line numbers.
+constexpr const char* kAssertSource = "SoundMarker";
+constexpr int kAssertParseNoCue = 128;
+constexpr int kAssertResizeEmptyRange = 240;
+constexpr int kAssertSetNegativeIndex = 314;
+
 constexpr uint32_t kWaveFormType = MakeFourCC("WAVE");
 constexpr uint32_t kInfoFormType = MakeFourCC("INFO");
 constexpr uint32_t kCommentId = MakeFourCC("ICMT");
@@ -60,9 +66,10 @@ void SoundMarker::AppendPoint(uint32_t position)
 
 void SoundMarker::SetPoint(int32_t index, int32_t position)
 {
-    ASSERT(index >= 0);
-    if (index < 0)
+    if (index < 0) {
+        AssertFailure(kAssertSource, kAssertSetNegativeIndex);
         return;
+    }
     const uint32_t i = static_cast<uint32_t>(index);
     if (i >= cue_.count) {
         if (cue_.count >= kMaxPoints) {
@@ -181,7 +188,8 @@ void SoundMarker::Rescale(uint32_t oldRate, uint32_t newRate)
 void SoundMarker::CopyResized(const SoundMarker& source, int32_t newLength, int32_t oldLength, int32_t start,
                               int32_t end)
 {
-    ASSERT(start != end);
+    if (start == end)
+        AssertFailure(kAssertSource, kAssertResizeEmptyRange);
     CopyFrom(source);
     const int64_t e = std::max<int64_t>(int64_t{newLength} - oldLength + end, start);
     // An empty range has nothing to stretch: what sat at its start stays there.
@@ -281,9 +289,10 @@ bool SoundMarker::Read(RiffFile& file)
 bool SoundMarker::Parse(const uint8_t* bytes, size_t length)
 {
     const uint8_t* at = FindBytePattern(bytes, "cue ", length);
-    ASSERT(at != nullptr);
-    if (!at)
+    if (!at) {
+        AssertFailure(kAssertSource, kAssertParseNoCue);
         return false;
+    }
     const size_t available = static_cast<size_t>(bytes + length - at);
 
     CueChunk chunk{};

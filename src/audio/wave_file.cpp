@@ -53,12 +53,12 @@ bool WaveFile::OpenResource(const char* name)
 HRESULT WaveFile::Open(const char* path, const WAVEFORMATEX* format, uint32_t mode)
 {
     CloseFile();
-    format_.reset();
-    formatExtra_.clear();
     dataSize_ = 0;
     dataRead_ = 0;
 
     if (mode == kModeRead) {
+        format_.reset();
+        formatExtra_.clear();
         if (!path)
             return E_INVALIDARG;
         if (!file_.OpenRead(NativePath(path))) {
@@ -102,7 +102,9 @@ HRESULT WaveFile::Open(const char* path, const WAVEFORMATEX* format, uint32_t mo
         file_.OpenMemoryWrite();
     }
     mode_ = kModeWrite;
+    // Only now is the old format given up: a sample whose save could not even start keeps its channels.
     format_ = std::make_unique<WAVEFORMATEX>(*format);
+    formatExtra_.clear();
     if (format->wFormatTag == WAVE_FORMAT_PCM)
         format_->cbSize = 0;
     HRESULT hr = WriteFormat(format_.get());

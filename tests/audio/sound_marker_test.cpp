@@ -9,6 +9,7 @@
 #include "audio/sound_marker.h"
 #include "audio/wave_obj.h"
 #include "common/test_environment.h"
+#include "core/debug_log.h"
 #include "wav_bytes.h"
 
 namespace {
@@ -26,6 +27,11 @@ std::vector<uint32_t> Positions(const SoundMarker& markers)
 std::string Log()
 {
     return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
+}
+
+bool Asserted(int line)
+{
+    return Log().find("Assertion Failure in SoundMarker Line " + std::to_string(line) + "\n") != std::string::npos;
 }
 
 SoundMarker MarkersAt(uint32_t length, const std::vector<int32_t>& inner)
@@ -82,10 +88,11 @@ TEST(SoundMarker, EndMarkersStayAndInnerOnesMoveOrGo)
 
 TEST(SoundMarker, ANegativeIndexIsAssertedAndIgnored)
 {
+    BeginDebugLog();
     SoundMarker markers = MarkersAt(1000, {100});
     markers.SetPoint(-1, 300);
     EXPECT_EQ(Positions(markers), (std::vector<uint32_t>{0, 100, 999}));
-    EXPECT_NE(Log().find("Assertion Failure in sound_marker.cpp Line "), std::string::npos);
+    EXPECT_TRUE(Asserted(314));
 }
 
 TEST(SoundMarker, StretchingARangeMovesTheMarkersWithIt)
@@ -98,11 +105,12 @@ TEST(SoundMarker, StretchingARangeMovesTheMarkersWithIt)
 
 TEST(SoundMarker, AnEmptyRangeIsAssertedButNotDividedBy)
 {
+    BeginDebugLog();
     const SoundMarker source = MarkersAt(1000, {100, 200, 500});
     SoundMarker resized;
     resized.CopyResized(source, 1100, 1000, 200, 200);
     EXPECT_EQ(Positions(resized), (std::vector<uint32_t>{0, 100, 200, 600, 1099}));
-    EXPECT_NE(Log().find("Assertion Failure in sound_marker.cpp Line "), std::string::npos);
+    EXPECT_TRUE(Asserted(240));
 }
 
 TEST(SoundMarker, CroppingKeepsTheMarkersInside)
@@ -148,11 +156,12 @@ TEST(SoundMarker, BarsFollowLengthAndTempo)
 
 TEST(SoundMarker, ParseWithoutACueTagIsAssertedAndRefused)
 {
+    BeginDebugLog();
     SoundMarker markers = MarkersAt(1000, {10});
     const std::string bytes = "LIST and nothing else";
     EXPECT_FALSE(markers.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     EXPECT_EQ(Positions(markers), (std::vector<uint32_t>{0, 10, 999}));
-    EXPECT_NE(Log().find("Assertion Failure in sound_marker.cpp Line "), std::string::npos);
+    EXPECT_TRUE(Asserted(128));
 }
 
 // Markers and their bar note through our writer and reader.

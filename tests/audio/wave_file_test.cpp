@@ -173,6 +173,29 @@ TEST(WaveObj, HalfRateMonoStartsFromSilence)
     EXPECT_EQ(wave.GetSamples()[4], 3000.0f);
 }
 
+TEST(WaveObj, FortyEightKiloHertzStepsInSixteenSixteenFixedPoint)
+{
+    // step = truncate(48,000 x 2.2675737e-5 x 65,536) = 71,331 (71,331.7 rounded would be 71,332); 10 frames give
+    // truncate(65,536 / 71,331 x 10) = 9 outputs. On a ramp, output k >= 1 lies k x step - 1.0 inputs in.
+    constexpr double kStep = 71331.0;
+    std::vector<int16_t> values;
+    for (int16_t i = 0; i < 10; ++i) {
+        values.push_back(static_cast<int16_t>(100 * i));
+        values.push_back(static_cast<int16_t>(-50 * i));
+    }
+    WriteWholeFile(PathOf("48k.wav"), Wav(Format{1, 2, 48000, 16}, Pcm16(values)));
+    cWaveObj wave;
+    ASSERT_EQ(wave.Load(PathOf("48k.wav").c_str()), S_OK);
+    ASSERT_EQ(wave.GetFrames(), 9u);
+    EXPECT_EQ(Value(wave, 0, 0), 0.0f);
+    EXPECT_EQ(Value(wave, 0, 1), 0.0f);
+    for (uint32_t k = 1; k < 9; ++k) {
+        const double inputs = (k * kStep - 65536.0) / 65536.0;
+        EXPECT_FLOAT_EQ(Value(wave, k, 0), static_cast<float>(100.0 * inputs)) << k;
+        EXPECT_FLOAT_EQ(Value(wave, k, 1), static_cast<float>(-50.0 * inputs)) << k;
+    }
+}
+
 TEST(WaveObj, EightBitCentresOn128)
 {
     WriteWholeFile(PathOf("eight.wav"), Wav(Format{1, 1, 44100, 8}, std::string{'\x80', '\xFF', '\x00'}));
@@ -427,6 +450,22 @@ TEST(WaveObj, SavingToAFullDiskFails)
     cWaveObj wave;
     wave.SetSamples(44100, in.data(), false);
     EXPECT_EQ(wave.Save("/dev/full"), E_FAIL);
+}
+
+TEST(WaveObj, ASaveThatCannotCreateItsFileKeepsTheSample)
+{
+    const std::vector<float> in = {1, 2, 3, 4, 5, 6, 7, 8};
+    cWaveObj wave;
+    wave.SetSamples(4, in.data(), false);
+    EXPECT_EQ(wave.Save(PathOf("no-such-folder/kept.wav").c_str()), E_FAIL);
+    ASSERT_TRUE(wave.IsStereo());
+    ASSERT_EQ(wave.GetFrames(), 4u);
+    EXPECT_EQ(Value(wave, 3, 1), 8.0f);
+    ASSERT_EQ(wave.Save(PathOf("kept.wav").c_str()), S_OK);
+    cWaveObj loaded;
+    ASSERT_EQ(loaded.Load(PathOf("kept.wav").c_str()), S_OK);
+    EXPECT_TRUE(loaded.IsStereo());
+    EXPECT_EQ(loaded.GetFrames(), 4u);
 }
 
 TEST(WaveFile, WritingWithoutAPathFillsMemory)

@@ -607,13 +607,15 @@ TEST_P(ResetMaskTest, ClearsTheNamedParts)
     EXPECT_EQ(cell.spare, 0u);
 }
 
+// The masks as callers and song edits pass them: 1 clip, 2 volume, 4 pan, 8 selection.
 INSTANTIATE_TEST_SUITE_P(Masks, ResetMaskTest,
                          ::testing::Values(ResetCase{0, false, false, false, false},
-                                           ResetCase{CELL_RESET_CLIP, true, false, false, false},
-                                           ResetCase{CELL_RESET_VOLUME, false, true, false, false},
-                                           ResetCase{CELL_RESET_PAN, false, false, true, false},
-                                           ResetCase{CELL_RESET_SELECTION, false, false, false, true},
-                                           ResetCase{CELL_RESET_ALL, true, true, true, true}));
+                                           ResetCase{0x1, true, false, false, false},
+                                           ResetCase{0x2, false, true, false, false},
+                                           ResetCase{0x4, false, false, true, false},
+                                           ResetCase{0x8, false, false, false, true},
+                                           ResetCase{0x6, false, true, true, false},
+                                           ResetCase{0xF, true, true, true, true}));
 
 TEST_F(SongDataTest, ResetCellsTakesCornersInEitherOrder)
 {
@@ -737,13 +739,13 @@ TEST_P(CopySelectedTest, CopiesThePartsTheFlagsName)
     EXPECT_EQ(target.flatPan, c.panCopied ? -0.5f : 0.0f);
 }
 
+// The selection flags as the arranger sets them: 4 the clip part, 2 the volume curve, 1 the pan curve.
 INSTANTIATE_TEST_SUITE_P(Flags, CopySelectedTest,
                          ::testing::Values(CopyCase{0, true, false, false, false},
-                                           CopyCase{CELL_SEL_CLIP, true, true, false, false},
-                                           CopyCase{CELL_SEL_CLIP, false, false, false, false},
-                                           CopyCase{CELL_SEL_VOLUME, true, false, true, false},
-                                           CopyCase{CELL_SEL_PAN, true, false, false, true},
-                                           CopyCase{CELL_SEL_CLIP | CELL_SEL_VOLUME | CELL_SEL_PAN, true, true, true,
-                                                    true}));
+                                           CopyCase{0x4, true, true, false, false},
+                                           CopyCase{0x4, false, false, false, false},
+                                           CopyCase{0x2, true, false, true, false},
+                                           CopyCase{0x1, true, false, false, true},
+                                           CopyCase{0x7, true, true, true, true}));
 
 } // namespace
