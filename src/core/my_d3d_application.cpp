@@ -93,7 +93,8 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     RestoreDeviceObjects();
     // 10. TODO(wire): cMainMenu(application, root screen)
     // 11.
-    ShowScreen(GetPrefVal(kDisplayMainMenuOnStart) && GetPrefVal(kDisplayMainMenuOnStart)->value != 0, false);
+    const Preferences::cPrefVal* mainMenuOnStart = GetPrefVal(kDisplayMainMenuOnStart);
+    ShowScreen(mainMenuOnStart && mainMenuOnStart->value != 0, false);
     return S_OK;
 }
 
@@ -114,6 +115,12 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
     m_pCurrentScreen = reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
     scope.clearColour = 0xFF000000;
     // TODO(wire): cMainMenu::BeginShow
+}
+
+bool CMyD3DApplication::MainMenuShows() const
+{
+    // TODO(wire): cMainMenu derives from cInterfaceObject; compare without the cast then
+    return m_pMainMenu && m_pCurrentScreen == reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
 }
 
 void CMyD3DApplication::CreateKeyShortcuts()
@@ -178,7 +185,7 @@ void CMyD3DApplication::DispatchShortcuts()
     // 3. TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
 
     // 4.
-    const bool mainMenuShows = m_pMainMenu && m_pCurrentScreen == reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
+    const bool mainMenuShows = MainMenuShows();
     const bool trackScreenShows = !mainMenuShows; // TODO(wire): and TrackGrid's screen id is 0
     switch (table.GetPressedAction()) {
     case 45:

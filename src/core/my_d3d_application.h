@@ -18,6 +18,7 @@ public:
     void CreateKeyShortcuts();
     KeyShortcutTable& GetShortcutTable() { return m_shortcutTable; }
     cInterfaceObject* GetCurrentScreen() const { return m_pCurrentScreen; }
+    bool MainMenuShows() const;
 
     LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void Pause(bool pause) override;
