@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "d3d9.h"
+#include "platform/d3dx9_math.h"
 #include "platform/win32.h"
 
 struct RectF
@@ -24,6 +26,17 @@ HRESULT PointInArea(float x, float y, float left, float top, float width, float 
 void ClampToScreen(float* x, float* y, float width, float height);
 // The smallest of 1, 2, 4, ..., 2^30 that is at least n; -1 when n exceeds 2^30.
 int NextPowerOfTwo(int n);
+
+// Device helpers. SetClipViewport keeps the viewport it replaces in the saved viewport, then sets the
+// box (in screen pixels) cut to the screen; a box without width or height changes nothing more.
+void SetClipViewport(float x, float y, float width, float height);
+const D3DVIEWPORT9& GetSavedViewport();
+// The viewport of the whole main window, depth 0 to 1.
+void ResetViewport();
+// Back buffer 0 as render target 0 again, after drawing into a texture.
+void RestoreBackBuffer();
+// A texture-fill callback that makes every texel (u, v, 0, 0): the texture is cleared to alpha 0.
+void FillTransparent(D3DXVECTOR4* out, const D3DXVECTOR2* texCoord, const D3DXVECTOR2* texelSize, void* data);
 
 // "1" plus text 31 below 1 KiB, whole KiB with text 31, then tenths of MiB (text 32) and GiB (text 33).
 void FormatFileSize(int64_t bytes, std::string& out);
