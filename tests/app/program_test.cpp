@@ -72,6 +72,7 @@ protected:
     {
         std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                         "PULSEMILL_REGISTRY=" + registry_, "HOME=" + TestFolder()};
+        // Everything else of this process's environment, the Mesa settings of the test environment among it.
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("SDL_", 0) != 0 && entry.rfind("PULSEMILL_", 0) != 0 && entry.rfind("HOME=", 0) != 0)

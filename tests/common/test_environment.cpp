@@ -29,6 +29,10 @@ public:
         setenv("PULSEMILL_REGISTRY", (g_folder + "registry.txt").c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Mesa's rasteriser and shader-cache threads still running at exit can make the leak check's
+        // stop-the-world scan fail; the software rasteriser then draws on the calling thread.
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         BeginDebugLog();
         ConstructStaticGlobals();
     }
