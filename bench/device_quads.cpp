@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d9_gl.h"
-#include "platform/window.h"
+#include "platform/d3d9/d3d9_gl.h"
+#include "platform/window/window.h"
 
 namespace {
 

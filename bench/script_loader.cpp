@@ -12,7 +12,7 @@
 #include "core/global_scope.h"
 #include "core/lexer.h"
 #include "core/script.h"
-#include "core/static_globals.h"
+#include "app/static_globals.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The program's entry point.
 #include <unistd.h>
 
-#include "core/debug_log.h"
-#include "core/my_d3d_application.h"
-#include "core/static_globals.h"
-#include "platform/paths.h"
+#include "platform/log/debug_log.h"
+#include "app/my_d3d_application.h"
+#include "app/static_globals.h"
+#include "platform/files/paths.h"
 
 int main()
 {

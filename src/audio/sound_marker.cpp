@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "audio/byte_pattern.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/debug_log.h"
-#include "platform/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #include "core/global_scope.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

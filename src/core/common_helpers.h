@@ -6,7 +6,7 @@
 #include <string>
 
 #include "d3d9.h"
-#include "platform/d3dx9_math.h"
+#include "platform/d3d9/d3dx9_math.h"
 #include "platform/win32.h"
 
 struct RectF

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <new>
 
-#include "core/debug_log.h"
-#include "platform/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/files/paths.h"
 
 namespace {
 

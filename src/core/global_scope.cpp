@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "core/app_settings.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/global_scope_settings.h"
-#include "core/my_d3d_application.h"
+#include "app/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/temp_folder.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
-#include "platform/display.h"
-#include "platform/paths.h"
+#include "platform/window/display.h"
+#include "platform/files/paths.h"
 
 GlobalScope::GlobalScope()
 {

@@ -8,8 +8,8 @@
 #include "core/lexer.h"
 #include "core/resolution.h"
 #include "platform/win32.h"
-#include "ui/focus_manager.h"
-#include "ui/keyboard_state.h"
+#include "core/focus_manager.h"
+#include "core/keyboard_state.h"
 
 struct IDirect3DDevice9;
 class CMyD3DApplication;

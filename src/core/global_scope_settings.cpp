@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/global_scope.h"
 #include "core/text_manager.h"
 

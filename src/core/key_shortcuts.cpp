@@ -1,10 +1,10 @@
 // Key shortcuts: their defaults, and matching one key against them.
 #include "core/key_shortcuts.h"
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
-#include "platform/virtual_keys.h"
+#include "platform/window/virtual_keys.h"
 
 namespace {
 

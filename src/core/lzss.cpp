@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/global_scope.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 namespace Preferences {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 // ---------------------------------------------------------------------------------------------------
 // [Nodes]

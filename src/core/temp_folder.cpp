@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/common_helpers.h"
-#include "core/debug_log.h"
-#include "platform/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The text manager's table list and the global text lookup.
 #include "core/text_manager.h"
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/global_scope.h"
 
 TextManager::TextManager(const char* language)

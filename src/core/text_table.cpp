@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 enum TokenType : uint32_t
 {

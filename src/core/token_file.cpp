@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/debug_log.h"
-#include "platform/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/files/paths.h"
 
 namespace {
 

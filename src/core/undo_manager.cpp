@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/delete_owned_pointers.h"
 #include "core/tfunctor.h"
 #include "core/undo_action.h"

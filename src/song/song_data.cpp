@@ -14,7 +14,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 static_assert(std::is_trivially_copyable_v<SongCell>, "the clipboard and undo copy whole cells");
 static_assert(std::is_standard_layout_v<SongCell>);

@@ -10,15 +10,15 @@
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
-#include "core/my_d3d_application.h"
+#include "app/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/text_manager.h"
 #include "core/undo_action.h"
 #include "core/undo_manager.h"
-#include "platform/d3d9_gl.h"
-#include "platform/messages.h"
-#include "platform/window.h"
-#include "platform/window_messages.h"
+#include "platform/d3d9/d3d9_gl.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "platform/window/window_messages.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "common/test_environment.h"
 #include "core/preferences.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 extern char** environ;
 

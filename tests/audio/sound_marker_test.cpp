@@ -9,7 +9,7 @@
 #include "audio/sound_marker.h"
 #include "audio/wave_obj.h"
 #include "common/test_environment.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "wav_bytes.h"
 
 namespace {

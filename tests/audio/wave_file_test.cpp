@@ -20,8 +20,8 @@
 
 #include "audio/wave_obj.h"
 #include "common/test_environment.h"
-#include "core/debug_log.h"
-#include "platform/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/files/paths.h"
 #include "wav_bytes.h"
 
 extern char** environ;

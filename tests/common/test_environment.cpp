@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/debug_log.h"
-#include "core/static_globals.h"
+#include "platform/log/debug_log.h"
+#include "app/static_globals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "common/test_environment.h"
 
 namespace {

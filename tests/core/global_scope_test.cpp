@@ -8,7 +8,7 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/text_manager.h"
-#include "platform/display.h"
+#include "platform/window/display.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/key_shortcuts.h"
-#include "core/static_globals.h"
-#include "platform/virtual_keys.h"
+#include "app/static_globals.h"
+#include "platform/window/virtual_keys.h"
 #include "settings_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/preferences.h"
-#include "core/static_globals.h"
-#include "platform/registry.h"
+#include "app/static_globals.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

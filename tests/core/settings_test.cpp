@@ -8,8 +8,8 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
-#include "core/static_globals.h"
-#include "platform/registry.h"
+#include "app/static_globals.h"
+#include "platform/registry/registry.h"
 #include "settings_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/test_environment.h"
 #include "core/csv_file.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/text_manager.h"
 #include "core/text_table.h"
 #include "language_table_fixture.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/device_fixture.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 void DeviceTest::SetUp()
 {

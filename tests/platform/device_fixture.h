@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d9_gl.h"
+#include "platform/d3d9/d3d9_gl.h"
 
 struct SDL_Window;
 

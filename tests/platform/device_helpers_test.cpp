@@ -5,7 +5,7 @@
 #include "core/common_helpers.h"
 #include "core/global_scope.h"
 #include "device_fixture.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "common/test_environment.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The registry file: typed values round-trip, damaged files are set aside, writes are atomic.
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/virtual_keys.h"
-#include "platform/window.h"
-#include "platform/window_messages.h"
+#include "platform/window/messages.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
+#include "platform/window/window_messages.h"
 
 namespace {
 

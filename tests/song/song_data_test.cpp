@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/test_environment.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "song/song_data.h"
 
 // The record after the clip pointer keeps the 32-bit order and spacing; the track header follows 70 cells.

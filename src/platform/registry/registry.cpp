@@ -13,7 +13,7 @@
 // Names and texts are quoted: printable ASCII stands as it is except '\' and '"', which are escaped
 // with a backslash; \n, \r and \t, and every other byte as \xNN. An sz text omits the zero byte that
 // ends every REG_SZ value.
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -29,7 +29,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 namespace fs = std::filesystem;
 

@@ -19,8 +19,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/debug_log.h"
-#include "platform/gl_device9.h"
+#include "platform/log/debug_log.h"
+#include "platform/d3d9/gl_device9.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] GL state at creation

@@ -1,5 +1,5 @@
 // System cursors on SDL, made once per shape and kept for the run.
-#include "platform/cursors.h"
+#include "platform/window/cursors.h"
 
 #include <SDL.h>
 

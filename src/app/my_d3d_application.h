@@ -2,7 +2,7 @@
 // shut-down of the program, on top of the application framework.
 #pragma once
 #include "core/key_shortcuts.h"
-#include "platform/d3dapp.h"
+#include "platform/window/d3dapp.h"
 
 class cMainMenu;
 class cInterfaceObject;

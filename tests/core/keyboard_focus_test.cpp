@@ -1,10 +1,10 @@
 // The keyboard state records the frame's keys; the focus manager hands the mouse to one object at a time.
 #include <gtest/gtest.h>
 
-#include "platform/messages.h"
-#include "platform/virtual_keys.h"
-#include "ui/focus_manager.h"
-#include "ui/keyboard_state.h"
+#include "platform/window/messages.h"
+#include "platform/window/virtual_keys.h"
+#include "core/focus_manager.h"
+#include "core/keyboard_state.h"
 
 namespace {
 

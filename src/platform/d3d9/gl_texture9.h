@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl_resource9.h"
+#include "platform/d3d9/gl_resource9.h"
 
 // How a Direct3D format is held in GL; the CPU side keeps Direct3D's byte layout.
 struct GLFormat

@@ -1,5 +1,5 @@
 // The desktop, from SDL's video subsystem.
-#include "platform/display.h"
+#include "platform/window/display.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 // Keyboard state: records key messages for the frame.
-#include "ui/keyboard_state.h"
+#include "core/keyboard_state.h"
 
-#include "platform/messages.h"
-#include "platform/virtual_keys.h"
+#include "platform/window/messages.h"
+#include "platform/window/virtual_keys.h"
 
 LRESULT KeyboardState::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM)
 {

@@ -7,29 +7,29 @@
 //   [SECTION] The message loop
 //   [SECTION] Window messages
 //   [SECTION] Splash window and cursor
-#include "platform/d3dapp.h"
+#include "platform/window/d3dapp.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 
 #include "core/common_helpers.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
-#include "platform/cursors.h"
-#include "platform/d3d9_gl.h"
-#include "platform/display.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/paths.h"
-#include "platform/splash.h"
-#include "platform/timer.h"
-#include "platform/window.h"
-#include "platform/window_messages.h"
+#include "platform/window/cursors.h"
+#include "platform/d3d9/d3d9_gl.h"
+#include "platform/window/display.h"
+#include "platform/window/message_box.h"
+#include "platform/window/messages.h"
+#include "platform/files/paths.h"
+#include "platform/window/splash.h"
+#include "platform/time/timer.h"
+#include "platform/window/window.h"
+#include "platform/window/window_messages.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The debug log: one line at a time under one lock, opened and closed for every message.
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 #include "core/global_scope.h"
 #include "d3d9_results.h"
-#include "platform/message_box.h"
-#include "platform/paths.h"
+#include "platform/window/message_box.h"
+#include "platform/files/paths.h"
 
 namespace {
 

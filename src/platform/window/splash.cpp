@@ -1,5 +1,5 @@
 // The splash window's picture and text, drawn on the window's own surface.
-#include "platform/splash.h"
+#include "platform/window/splash.h"
 
 #include <SDL.h>
 #include <stb_image.h>

@@ -1,12 +1,12 @@
 // SDL events as window messages, and the queue of posted messages.
-#include "platform/window_messages.h"
+#include "platform/window/window_messages.h"
 
 #include <SDL.h>
 
 #include "core/common_helpers.h"
-#include "platform/messages.h"
-#include "platform/virtual_keys.h"
-#include "platform/window.h"
+#include "platform/window/messages.h"
+#include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
 
 namespace {
 

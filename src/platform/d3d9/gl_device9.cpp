@@ -9,7 +9,7 @@
 //   [SECTION] Frame: scene, clear, present
 //   [SECTION] Render targets and colour fill
 //   [SECTION] Pixel transfers
-#include "platform/gl_device9.h"
+#include "platform/d3d9/gl_device9.h"
 
 #include <SDL.h>
 
@@ -17,8 +17,8 @@
 #include <bit>
 #include <cstring>
 
-#include "core/debug_log.h"
-#include "platform/window.h"
+#include "platform/log/debug_log.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "core/debug_log.h"
-#include "platform/d3d9_gl.h"
-#include "platform/display.h"
-#include "platform/gl_device9.h"
-#include "platform/window.h"
+#include "platform/log/debug_log.h"
+#include "platform/d3d9/d3d9_gl.h"
+#include "platform/window/display.h"
+#include "platform/d3d9/gl_device9.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Vertex and index buffers of the GL device.
-#include "platform/gl_buffers9.h"
+#include "platform/d3d9/gl_buffers9.h"
 
 #include <cstring>
 
-#include "platform/gl_device9.h"
+#include "platform/d3d9/gl_device9.h"
 
 HRESULT GLVertexBuffer9::Create(GLDevice9* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                 IDirect3DVertexBuffer9** buffer)

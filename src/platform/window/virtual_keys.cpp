@@ -1,5 +1,5 @@
 // SDL keys to Windows virtual-key codes.
-#include "platform/virtual_keys.h"
+#include "platform/window/virtual_keys.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // Native paths from the program's backslash paths, with case-insensitive component matching.
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 #include <strings.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Millisecond clock and sleep on std::chrono.
-#include "platform/timer.h"
+#include "platform/time/timer.h"
 
 #include <chrono>
 #include <thread>

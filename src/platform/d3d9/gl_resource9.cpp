@@ -1,7 +1,7 @@
 // Reference counting of the GL device's resources.
-#include "platform/gl_resource9.h"
+#include "platform/d3d9/gl_resource9.h"
 
-#include "platform/gl_device9.h"
+#include "platform/d3d9/gl_device9.h"
 
 GLResourceCore::GLResourceCore(GLDevice9* device, D3DPOOL pool) : device_(device), pool_(pool)
 {

@@ -1,11 +1,11 @@
 // System message boxes on SDL.
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 bool IsHeadless()
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gl_resource9.h"
+#include "platform/d3d9/gl_resource9.h"
 
 // The part both kinds share: the bytes, their usage and the lock count.
 template <class Interface>

@@ -1,15 +1,15 @@
 // The application object: the program's start-up, its frame and its shut-down.
-#include "core/my_d3d_application.h"
+#include "app/my_d3d_application.h"
 
 #include "core/app_settings.h"
-#include "core/debug_log.h"
+#include "platform/log/debug_log.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
 #include "core/undo_manager.h"
 #include "song/song_data.h"
-#include "platform/messages.h"
-#include "platform/virtual_keys.h"
+#include "platform/window/messages.h"
+#include "platform/window/virtual_keys.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;

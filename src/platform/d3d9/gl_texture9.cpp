@@ -5,12 +5,12 @@
 //   [SECTION] Pixel levels
 //   [SECTION] GLTexture9
 //   [SECTION] GLSurface9
-#include "platform/gl_texture9.h"
+#include "platform/d3d9/gl_texture9.h"
 
 #include <algorithm>
 
-#include "core/debug_log.h"
-#include "platform/gl_device9.h"
+#include "platform/log/debug_log.h"
+#include "platform/d3d9/gl_device9.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Formats

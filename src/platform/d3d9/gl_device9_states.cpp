@@ -5,7 +5,7 @@
 //   [SECTION] States kept for the next draw
 #include <algorithm>
 
-#include "platform/gl_device9.h"
+#include "platform/d3d9/gl_device9.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Resources

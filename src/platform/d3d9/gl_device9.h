@@ -1,4 +1,4 @@
-// The Direct3D-9-shaped device on OpenGL fixed function (see platform/d3d9_gl.h for its behaviour).
+// The Direct3D-9-shaped device on OpenGL fixed function (see platform/d3d9/d3d9_gl.h for its behaviour).
 //
 // States are kept as Direct3D values and turned into GL state at the next draw (dirty groups), so setting a state
 // costs nothing until something is drawn with it. gl_device9.cpp holds creation, loss, reset, the frame and render
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gl_buffers9.h"
-#include "platform/gl_texture9.h"
+#include "platform/d3d9/gl_buffers9.h"
+#include "platform/d3d9/gl_texture9.h"
 
 struct SDL_Window;
 using SDL_GLContext = void*;

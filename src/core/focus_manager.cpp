@@ -1,7 +1,7 @@
 // Focus manager: who holds the mouse.
-#include "ui/focus_manager.h"
+#include "core/focus_manager.h"
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 bool FocusManager::TakeFocus(uint32_t id)
 {

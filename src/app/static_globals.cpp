@@ -1,5 +1,5 @@
 // The long-lived globals in their construction order (global scope first).
-#include "core/static_globals.h"
+#include "app/static_globals.h"
 
 #include <cstdio>
 #include <cstdlib>
