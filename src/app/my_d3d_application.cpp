@@ -1,15 +1,22 @@
 // The application object: the program's start-up, its frame and its shut-down.
 #include "app/my_d3d_application.h"
 
+#include <SDL.h>
+
 #include "core/app_settings.h"
-#include "platform/log/debug_log.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "core/text_manager.h"
+#include "core/tfunctor.h"
 #include "core/undo_manager.h"
-#include "song/song_data.h"
+#include "platform/log/debug_log.h"
+#include "platform/win32.h"
+#include "platform/window/message_box.h"
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/window/window.h"
+#include "song/song_data.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
@@ -17,6 +24,8 @@ CMyD3DApplication* g_pApp = nullptr;
 namespace {
 
 constexpr size_t kDisplayMainMenuOnStart = 12;
+constexpr size_t kResolutionSetting = 23;
+constexpr size_t kBppSetting = 24;
 
 } // namespace
 
@@ -32,6 +41,7 @@ CMyD3DApplication::CMyD3DApplication()
     m_bMixedVertexProcessingOK = true;
     m_pCurrentScreen = nullptr;
     scope.application = this;
+    scope.keyShortcuts = &m_shortcutTable;
 }
 
 CMyD3DApplication::~CMyD3DApplication()
@@ -41,14 +51,78 @@ CMyD3DApplication::~CMyD3DApplication()
     m_shortcutTable.shortcuts.shrink_to_fit();
     // TODO(wire): the embedded TrackGrid is destroyed here with every screen it owns
     // TODO(wire): delete cMainMenu
+    DeleteFunctors();
     GlobalScope& scope = GetGlobalScope();
     if (scope.application == this)
         scope.application = nullptr;
+    if (scope.keyShortcuts == &m_shortcutTable)
+        scope.keyShortcuts = nullptr;
 }
 
-void CMyD3DApplication::Pause(bool)
+void CMyD3DApplication::GetDisplaySettings(int* resolution, int* bpp)
 {
-    m_bActive = true;
+    const Preferences::cPrefVal* resolutionSetting = GetPrefVal(kResolutionSetting);
+    const Preferences::cPrefVal* bppSetting = GetPrefVal(kBppSetting);
+    *resolution = resolutionSetting ? resolutionSetting->value : 0;
+    *bpp = bppSetting ? bppSetting->value : 0;
+}
+
+void CMyD3DApplication::OnDisplayChosen(uint32_t width, uint32_t height)
+{
+    GlobalScope& scope = GetGlobalScope();
+    scope.screenWidth = static_cast<float>(width);
+    scope.screenHeight = static_cast<float>(height);
+    // Layouts are authored for 1024x768 and scaled up at 1280x960.
+    if (width == 1280 && height == 960) {
+        scope.resolution.SetHiRes(true);
+        scope.resolution.SetScaling(true);
+    }
+}
+
+void CMyD3DApplication::OnCreateFailed()
+{
+    // The next start falls back to 1024x768 and 16 bits.
+    if (Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting))
+        resolution->value = 0;
+    if (Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting))
+        bpp->value = 0;
+    const char* text = GetText(401);
+    WriteDebugLog("Start-up failed: %s\n", text);
+    MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
+}
+
+void CMyD3DApplication::OnCreated()
+{
+    SetSplashText(GetText(418));
+    // TODO(wire): TextureManager::Precache
+    // TODO(wire): SoundFXManager::Enable(true)
+}
+
+void CMyD3DApplication::OnDestroying()
+{
+    DeleteFunctors();
+}
+
+void CMyD3DApplication::DeleteFunctors()
+{
+    delete m_pCloseFunctor;
+    m_pCloseFunctor = nullptr;
+    delete m_pEndSessionFunctor;
+    m_pEndSessionFunctor = nullptr;
+}
+
+void CMyD3DApplication::SetCloseFunctor(TFunctor* functor)
+{
+    if (functor != m_pCloseFunctor)
+        delete m_pCloseFunctor;
+    m_pCloseFunctor = functor;
+}
+
+void CMyD3DApplication::SetEndSessionFunctor(TFunctor* functor)
+{
+    if (functor != m_pEndSessionFunctor)
+        delete m_pEndSessionFunctor;
+    m_pEndSessionFunctor = functor;
 }
 
 HRESULT CMyD3DApplication::RestoreDeviceObjects()
@@ -217,6 +291,30 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
     scope.keyboardState.HandleWindowMessage(message, wParam, lParam);
     // TODO(wire): TrackGrid::OnWindowMessage
     scope.focusManager.HandleWindowMessage(message, wParam, lParam);
+    switch (message) {
+    case WM_CLOSE: {
+        // TODO(wire): InputState::Reset
+        if (!m_pCloseFunctor)
+            break; // the framework quits at once
+        uint32_t answer = 0;
+        m_pCloseFunctor->Call(nullptr, &answer);
+        if (m_startFullscreen && answer == 0 && m_hWnd)
+            SDL_RestoreWindow(WindowFromHandle(m_hWnd));
+        return 0;
+    }
+    case WM_QUERYENDSESSION: {
+        // TODO(wire): InputState::Reset
+        if (!m_pEndSessionFunctor) {
+            ASSERT_AT(m_pEndSessionFunctor != nullptr, "d3dapp.cpp", 874);
+            return 1; // nothing is built that could hold unsaved work
+        }
+        uint32_t answer = 0;
+        m_pEndSessionFunctor->Call(nullptr, &answer);
+        return static_cast<LRESULT>(answer);
+    }
+    default:
+        break;
+    }
     return CD3DApplication::MsgProc(window, message, wParam, lParam);
 }
 
@@ -244,6 +342,7 @@ HRESULT CMyD3DApplication::FinalCleanup()
 int WinMain(HINSTANCE instance)
 {
     // The debug log was begun before the globals were built, so their messages are kept.
+    SetAlertHandler(ShowAlert);
     CMyD3DApplication app;
     g_pApp = &app;
     // TODO(wire): SoundDriver::SetBPM(AppSettings DefaultBPM)

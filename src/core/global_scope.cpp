@@ -7,7 +7,6 @@
 #include "core/app_settings.h"
 #include "platform/log/debug_log.h"
 #include "core/global_scope_settings.h"
-#include "app/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/temp_folder.h"
 #include "core/text_manager.h"
@@ -117,5 +116,5 @@ void GlobalScope::ReleaseDeviceManagers()
 
 KeyShortcutTable* GlobalScope::GetKeyShortcuts()
 {
-    return application ? &application->GetShortcutTable() : nullptr;
+    return keyShortcuts;
 }
