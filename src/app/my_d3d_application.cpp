@@ -7,6 +7,7 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
@@ -21,14 +22,6 @@
 
 CMyD3DApplication* g_pApp = nullptr;
 
-namespace {
-
-constexpr size_t kDisplayMainMenuOnStart = 12;
-constexpr size_t kResolutionSetting = 23;
-constexpr size_t kBppSetting = 24;
-
-} // namespace
-
 CMyD3DApplication::CMyD3DApplication()
 {
     // TODO(wire): TrackGrid::TrackGrid for the embedded root screen
@@ -37,7 +30,6 @@ CMyD3DApplication::CMyD3DApplication()
     m_strWindowTitle = scope.appSettings ? scope.appSettings->GetAppName() : std::string();
     m_startFullscreen = 1;
     m_bNeedDepthBuffer = false;
-    m_dwMinStencilBits = 0;
     m_bMixedVertexProcessingOK = true;
     m_pCurrentScreen = nullptr;
     scope.application = this;
@@ -61,8 +53,8 @@ CMyD3DApplication::~CMyD3DApplication()
 
 void CMyD3DApplication::GetDisplaySettings(int* resolution, int* bpp)
 {
-    const Preferences::cPrefVal* resolutionSetting = GetPrefVal(kResolutionSetting);
-    const Preferences::cPrefVal* bppSetting = GetPrefVal(kBppSetting);
+    const Preferences::cPrefVal* resolutionSetting = GetPrefVal(SETTING_RESOLUTION);
+    const Preferences::cPrefVal* bppSetting = GetPrefVal(SETTING_BPP);
     *resolution = resolutionSetting ? resolutionSetting->value : 0;
     *bpp = bppSetting ? bppSetting->value : 0;
 }
@@ -82,18 +74,18 @@ void CMyD3DApplication::OnDisplayChosen(uint32_t width, uint32_t height)
 void CMyD3DApplication::OnCreateFailed()
 {
     // The next start falls back to 1024x768 and 16 bits.
-    if (Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting))
+    if (Preferences::cPrefVal* resolution = GetPrefVal(SETTING_RESOLUTION))
         resolution->value = 0;
-    if (Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting))
+    if (Preferences::cPrefVal* bpp = GetPrefVal(SETTING_BPP))
         bpp->value = 0;
-    const char* text = GetText(401);
+    const char* text = GetText(TEXT_DISPLAY_FAILED);
     WriteDebugLog("Start-up failed: %s\n", text);
     MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
 }
 
 void CMyD3DApplication::OnCreated()
 {
-    SetSplashText(GetText(418));
+    SetSplashText(GetText(TEXT_OPENING));
     // TODO(wire): TextureManager::Precache
     // TODO(wire): SoundFXManager::Enable(true)
 }
@@ -148,26 +140,21 @@ HRESULT CMyD3DApplication::RestoreDeviceObjects()
 
 HRESULT CMyD3DApplication::InitDeviceObjects()
 {
-    // 1. COM has no counterpart here.
+    // COM has no counterpart here. Plug-ins and drawing code find the device and window through the scope.
     GlobalScope& scope = GetGlobalScope();
-    // 2.
     scope.device = m_pd3dDevice;
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
-    // 3.
     scope.CreateManagers();
-    // 4. TODO(wire): the plug-in manager's address into the global scope
-    // 5.
+    // TODO(wire): the plug-in manager's address into the global scope
     CreateKeyShortcuts();
-    // 6. TODO(wire): cToolTipBodge::LoadSprite
-    // 7.
+    // TODO(wire): cToolTipBodge::LoadSprite
     GetSongData().Init();
-    // 8. TODO(wire): TrackGrid::Build (installs the close and end-session functors)
-    // 9.
+    // TODO(wire): TrackGrid::Build (installs the close and end-session functors)
+    // The device states every drawing pass expects.
     RestoreDeviceObjects();
-    // 10. TODO(wire): cMainMenu(application, root screen)
-    // 11.
-    const Preferences::cPrefVal* mainMenuOnStart = GetPrefVal(kDisplayMainMenuOnStart);
+    // TODO(wire): cMainMenu(application, root screen)
+    const Preferences::cPrefVal* mainMenuOnStart = GetPrefVal(SETTING_MAIN_MENU_ON_START);
     ShowScreen(mainMenuOnStart && mainMenuOnStart->value != 0, false);
     return S_OK;
 }
@@ -207,33 +194,28 @@ HRESULT CMyD3DApplication::Render()
     GlobalScope& scope = GetGlobalScope();
     IDirect3DDevice9* device = m_pd3dDevice;
 
-    // 1.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
-    // 2. A click that restored the window does nothing.
+    // A click that restored the window does nothing.
     if (m_windowRestored) {
         // TODO(wire): InputState::ConsumeClicks, BatchRenderer::RestoreStates
         m_windowRestored = 0;
     }
-    // 3. TODO(wire): PulseAnimation::Update of the interface root's three pulses
-    // 4. TODO(wire): InputState::BeginFrame
-    // 5.
+    // TODO(wire): PulseAnimation::Update of the interface root's three pulses
+    // TODO(wire): InputState::BeginFrame
     DispatchShortcuts();
-    // 6.
     if (FAILED(device->BeginScene()))
         return S_OK;
-    // 7. TODO(wire): cPopupMenuHolder::Update
-    // 8. TODO(wire): cInterfaceGlobal::BeginFrame
-    // 9. Holding Escape frees a stuck mouse focus.
+    // TODO(wire): cPopupMenuHolder::Update
+    // TODO(wire): cInterfaceGlobal::BeginFrame
+    // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
-    // 10. TODO(wire): m_pCurrentScreen->Render(0, 0)
-    // 11. TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
-    // 12. TODO(wire): cToolTipBodge::Update
-    // 13. TODO(wire): SoundFXManager::Update
-    // 14.
+    // TODO(wire): m_pCurrentScreen->Render(0, 0)
+    // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
+    // TODO(wire): cToolTipBodge::Update
+    // TODO(wire): SoundFXManager::Update
     // TODO(wire): InputState::EndFrame
     scope.keyboardState.Clear();
-    // 15.
     device->EndScene();
     return S_OK;
 }
@@ -243,7 +225,7 @@ void CMyD3DApplication::DispatchShortcuts()
     GlobalScope& scope = GetGlobalScope();
     KeyShortcutTable& table = m_shortcutTable;
 
-    // 1. Typing in a field or answering a dialog never triggers shortcuts.
+    // Typing in a field or answering a dialog never triggers shortcuts.
     const bool typing = ConsumeTextInputFlag();
     const bool dialogOpen = false; // TODO(wire): cInterfaceGlobal flag 0x200 (modal dialog open)
     if (typing || dialogOpen) {
@@ -251,31 +233,30 @@ void CMyD3DApplication::DispatchShortcuts()
         return;
     }
 
-    // 2.
+    // While the keyboard record is not live, no key reaches the shortcuts.
     const KeyboardState& keys = scope.keyboardState;
     table.MatchKeyDown(keys.live ? keys.lastKeyDown : 0);
     table.MatchKeyUp(keys.live ? keys.lastKeyUp : 0);
 
-    // 3. TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
+    // TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
 
-    // 4.
     const bool mainMenuShows = MainMenuShows();
     const bool trackScreenShows = !mainMenuShows; // TODO(wire): and TrackGrid's screen id is 0
     switch (table.GetPressedAction()) {
-    case 45:
+    case ACTION_UNDO:
         if (trackScreenShows && scope.undoManager)
             scope.undoManager->Undo();
         break;
-    case 46:
+    case ACTION_REDO:
         if (trackScreenShows && scope.undoManager)
             scope.undoManager->Redo();
         break;
-    case 47: // TODO(wire): TrackGrid::ToggleScreen(2)
-    case 48: // TODO(wire): TrackGrid::ToggleScreen(3)
-    case 49: // TODO(wire): TrackGrid::OnSampleStudioShortcut
-    case 50: // TODO(wire): TrackGrid::ToggleScreen(4)
+    case ACTION_FILE_MANAGER: // TODO(wire): TrackGrid::ToggleScreen(2)
+    case ACTION_CD_BURNER: // TODO(wire): TrackGrid::ToggleScreen(3)
+    case ACTION_SAMPLE_STUDIO: // TODO(wire): TrackGrid::OnSampleStudioShortcut
+    case ACTION_CONFIGURATION: // TODO(wire): TrackGrid::ToggleScreen(4)
         break;
-    case 51:
+    case ACTION_MAIN_MENU:
         if (!mainMenuShows)
             ShowScreen(true, true);
         break;

@@ -59,10 +59,7 @@ GlobalScope::~GlobalScope()
     tempFolder = nullptr;
     // TODO(wire): the two palette lists
     // Still here when the device environment was never torn down (a failed start).
-    delete textManager;
-    textManager = nullptr;
-    delete undoManager;
-    undoManager = nullptr;
+    ReleaseDeviceManagers();
 
     // Each setting writes itself to the registry as it goes, in index order.
     for (Preferences::cPrefBase* setting : settings)
@@ -96,7 +93,7 @@ void GlobalScope::CreateManagers()
     ASSERT_AT(placeholder == nullptr, "GlobalScope", 93);
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
-    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
+    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from SETTING_SFX_VOLUME)
     // TODO(wire): cDrySoundPlayer
     delete undoManager;
     undoManager = new UndoManager;

@@ -98,7 +98,6 @@ protected:
     std::string m_strFrameStats;
     float m_fFPS = 0.0f;
     bool m_bNeedDepthBuffer = false;
-    DWORD m_dwMinStencilBits = 0;
     bool m_bMixedVertexProcessingOK = true;
 
     // The program's own
