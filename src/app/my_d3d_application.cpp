@@ -11,6 +11,8 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
+#include "gfx/batch_renderer.h"
+#include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "platform/window/message_box.h"
@@ -34,6 +36,10 @@ CMyD3DApplication::CMyD3DApplication()
     m_pCurrentScreen = nullptr;
     scope.application = this;
     scope.keyShortcuts = &m_shortcutTable;
+    scope.showSplashText = [](const char* text) {
+        if (g_pApp)
+            g_pApp->SetSplashText(text);
+    };
 }
 
 CMyD3DApplication::~CMyD3DApplication()
@@ -49,6 +55,7 @@ CMyD3DApplication::~CMyD3DApplication()
         scope.application = nullptr;
     if (scope.keyShortcuts == &m_shortcutTable)
         scope.keyShortcuts = nullptr;
+    scope.showSplashText = nullptr;
 }
 
 void CMyD3DApplication::GetDisplaySettings(int* resolution, int* bpp)
@@ -86,13 +93,20 @@ void CMyD3DApplication::OnCreateFailed()
 void CMyD3DApplication::OnCreated()
 {
     SetSplashText(GetText(TEXT_OPENING));
-    // TODO(wire): TextureManager::Precache
+    // Every texture is drawn once before the first frame.
+    if (GlobalScope& scope = GetGlobalScope(); scope.textureManager)
+        scope.textureManager->Precache();
     // TODO(wire): SoundFXManager::Enable(true)
 }
 
 void CMyD3DApplication::OnDestroying()
 {
     DeleteFunctors();
+}
+
+void CMyD3DApplication::OnDeviceReset()
+{
+    GetGlobalScope().dxResourceLists.RecreateAll();
 }
 
 void CMyD3DApplication::DeleteFunctors()
@@ -197,7 +211,9 @@ HRESULT CMyD3DApplication::Render()
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
     // A click that restored the window does nothing.
     if (m_windowRestored) {
-        // TODO(wire): InputState::ConsumeClicks, BatchRenderer::RestoreStates
+        // TODO(wire): InputState::ConsumeClicks
+        if (scope.batchRenderer)
+            scope.batchRenderer->RestoreStates();
         m_windowRestored = 0;
     }
     // TODO(wire): PulseAnimation::Update of the interface root's three pulses
@@ -301,7 +317,7 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
 
 HRESULT CMyD3DApplication::InvalidateDeviceObjects()
 {
-    // TODO(wire): DXResourceLists report and release of every device resource
+    GetGlobalScope().dxResourceLists.ReleaseAll();
     return S_OK;
 }
 

@@ -33,6 +33,7 @@ protected:
     void OnCreateFailed() override;
     void OnCreated() override;
     void OnDestroying() override;
+    void OnDeviceReset() override;
     HRESULT RestoreDeviceObjects() override;
     HRESULT InitDeviceObjects() override;
     HRESULT Render() override;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/global_scope.h"
+#include "gfx/graphics_managers.h"
 #include "song/song_data.h"
 
 namespace {
@@ -31,6 +32,8 @@ void ConstructStaticGlobals()
     BindGlobalScope(scope);
     new (scope) GlobalScope;
     g_globals->globalScope.reset(scope);
+    scope->createGraphicsManagers = CreateGraphicsManagers;
+    scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
 }

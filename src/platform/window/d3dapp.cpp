@@ -290,7 +290,7 @@ HRESULT CD3DApplication::Reset3DEnvironment()
     }
     AdoptBackBuffer();
     RestoreDeviceObjects();
-    // TODO(wire): DXResourceLists::RecreateAll
+    OnDeviceReset();
     // TODO(wire): InputState::Reset
     m_bDeviceObjectsRestored = true;
     return S_OK;

@@ -52,6 +52,8 @@ protected:
     virtual void OnCreated() {}
     // WM_DESTROY arrived; the device and the window still exist.
     virtual void OnDestroying() {}
+    // The device was reset and RestoreDeviceObjects has run: what a reset loses is made again here.
+    virtual void OnDeviceReset() {}
 
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
     virtual void UpdateStats();
