@@ -90,6 +90,21 @@ protected:
 
     std::string Log() const { return ReadWholeFile(folder_ + "bin/debuglog.txt"); }
 
+    // After a run: nothing of the skin was missing, and the texture report lists every sheet of the screen size.
+    void ExpectWholeSkinLoaded(const std::string& screen) const
+    {
+        const std::string log = Log();
+        for (const char* complaint : {"Couldn't find sprite", "Could not find font", "Could not open", "Unable to find",
+                                      "skipped", "in SpriteManager", "in TextureManager", "in FontManager"})
+            EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << " in\n" << log;
+        size_t sheets = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_ + "Bitmaps/" + screen))
+            sheets += entry.path().extension() == ".bmp" ? 1 : 0;
+        EXPECT_GT(sheets, 0u);
+        const std::string report = ReadWholeFile(folder_ + "bin/debug.txt");
+        EXPECT_EQ(report.rfind("Texture Manager report - " + std::to_string(sheets) + " textures", 0), 0u) << report;
+    }
+
     bool WaitForLog(const std::string& text, int seconds)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -145,6 +160,7 @@ TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
     EXPECT_EQ(Log().rfind("Begin debug log compiled at ", 0), 0u);
     ASSERT_TRUE(fs::exists(registry_));
     EXPECT_EQ(RegistryValueCount(registry_), 52u);
+    ExpectWholeSkinLoaded("1024x768");
 }
 
 TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
@@ -154,6 +170,7 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
     ASSERT_TRUE(WaitForLog("Main window 1280x960", 60)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    ExpectWholeSkinLoaded("1280x960");
 }
 
 } // namespace
