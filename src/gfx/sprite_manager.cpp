@@ -11,6 +11,7 @@
 
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
+#include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/token_file.h"
 #include "gfx/font.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int TEXT_LOADING_SPRITES = 24; // the splash line while a bitmap folder is read, with its name
 constexpr const char* kDumpPath = "bin\\spritedump.txt";
 constexpr float kDefaultFontSpacing = 2.0f;
 constexpr float kDefaultFontYOffset = 0.0f;
@@ -79,7 +79,7 @@ void SpriteManager::LoadFolder(const char* folder, bool recurse)
     if (scope.showSplashText) {
         const size_t slash = base.rfind('\\');
         const std::string last = slash == std::string::npos ? base : base.substr(slash);
-        scope.showSplashText(WithValue(GetText(TEXT_LOADING_SPRITES), last).c_str());
+        scope.showSplashText(WithValue(GetText(TEXT_LOADING_SKIN), last).c_str());
     }
 
     // Names in byte order, so every system reads the descriptions in the same order.

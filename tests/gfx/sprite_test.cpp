@@ -100,8 +100,12 @@ TEST_F(SpriteTest, IncompleteRectanglesAndMissingBitmapsAreSkippedWithALogLine)
     EXPECT_EQ(LogLinesWith("Could not open file"), 1);
 }
 
+std::vector<std::string> g_splashLines;
+
 TEST_F(SpriteTest, AFolderIsReadInNameOrderSoTheFirstOfTwoNamesIsAlwaysTheSame)
 {
+    g_splashLines.clear();
+    GetGlobalScope().showSplashText = [](const char* text) { g_splashLines.push_back(text); };
     const std::string keys = "[WIDTH] \"4\" [HEIGHT] \"4\" [SPRITE] \"Same\"";
     Describe("Skin/b_second", keys, 4, 4, 0xFF0000FF);
     Describe("Skin/a_first", keys, 4, 4, 0xFF00FF00);
@@ -112,8 +116,11 @@ TEST_F(SpriteTest, AFolderIsReadInNameOrderSoTheFirstOfTwoNamesIsAlwaysTheSame)
     EXPECT_STREQ(Sprites().FindSprite("Same", false)->texture->name, "a_first");
     EXPECT_EQ(Sprites().FindSprite("Deeper", false), nullptr);
 
-    Sprites().LoadFolder(File("Skin/sub").c_str(), true);
+    Sprites().LoadFolder(File("Skin").c_str(), true);
     EXPECT_NE(Sprites().FindSprite("Deeper", false), nullptr);
+    // The splash shows a line for every folder read.
+    EXPECT_EQ(g_splashLines.size(), 3u);
+    GetGlobalScope().showSplashText = nullptr;
 }
 
 TEST_F(SpriteTest, NamesAndTheTableStayWithinTheirBounds)
