@@ -10,6 +10,7 @@
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
+#include "core/language_table_fixture.h"
 #include "app/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/text_manager.h"
@@ -142,6 +143,9 @@ TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
 {
     Setting(23)->value = 1;
     Setting(24)->value = 1;
+    // Text 401 of a table of the test's own: the failed start-up releases the text manager before the
+    // message is shown.
+    const ScopedLanguageTable texts("English\n" + std::string(401, '\n') + "Pulsemill could not start.\n");
     {
         TestApp app;
         app.failStart = true;
@@ -151,7 +155,7 @@ TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
     EXPECT_EQ(Setting(23)->value, 0);
     EXPECT_EQ(Setting(24)->value, 0);
     const std::string log = ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-    EXPECT_NE(log.find(std::string("Start-up failed: ") + GetText(401)), std::string::npos);
+    EXPECT_NE(log.find("Start-up failed: Pulsemill could not start.\n"), std::string::npos) << log;
 }
 
 TEST(Application, AnEndSessionRequestWithoutAHookMayEndAndQuits)

@@ -204,7 +204,10 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         GetGlobalScope().resolution.SetScaling(true);
     }
 
-    // 12.
+    // 12. The failure text is read first: a failed start-up releases the text manager with the other
+    // device-bound managers.
+    const char* failureText = GetText(401);
+    const std::string failure = failureText ? failureText : "";
     const HRESULT hr = Initialize3DEnvironment();
     if (FAILED(hr)) {
         // 13. The next start falls back to 1024x768 and 16 bits.
@@ -214,9 +217,8 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
             resolution->value = 0;
         if (Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting))
             bpp->value = 0;
-        const char* text = GetText(401);
-        WriteDebugLog("Start-up failed: %s\n", text);
-        MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
+        WriteDebugLog("Start-up failed: %s\n", failure.c_str());
+        MessageBox(m_hWnd, failure.c_str(), "Pulsemill 7", MB_OK | MB_ICONSTOP);
         DestroySplash();
         return hr;
     }
