@@ -40,6 +40,8 @@ public:
     HWND GetWindow() const { return m_hWnd; }
     IDirect3DDevice9* GetDevice() const { return m_pd3dDevice; }
     bool IsDeviceLost() const { return m_bDeviceLost; }
+    // Frames rendered and presented since Create.
+    uint32_t GetFrameCount() const { return m_frameCount; }
 
 protected:
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
@@ -84,6 +86,7 @@ protected:
     std::string m_strWindowTitle;
     std::string m_strFrameStats;
     float m_fFPS = 0.0f;
+    uint32_t m_frameCount = 0;
     bool m_bNeedDepthBuffer = false;
     DWORD m_dwMinStencilBits = 0;
     bool m_bMixedVertexProcessingOK = true;
