@@ -135,12 +135,13 @@ bool SoundMarker::FitToLength(uint32_t length)
 
 bool SoundMarker::FollowResample(uint32_t oldRate, uint32_t newRate, uint32_t oldLength, uint32_t newLength)
 {
-    uint32_t end = kNoPosition;
+    // Rescaling keeps the points in place, so the end marker is found again by its index.
+    int64_t end = -1;
     for (uint32_t i = 0; i < cue_.count && oldLength > 0; ++i)
         if (cue_.points[i].position == oldLength - 1)
             end = i;
     Rescale(oldRate, newRate);
-    if (end != kNoPosition && newLength > 0)
+    if (end >= 0 && newLength > 0)
         cue_.points[end].position = newLength - 1;
     return FitToLength(newLength);
 }
