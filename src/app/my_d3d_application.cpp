@@ -1,6 +1,8 @@
 // The application object: the program's start-up, its frame and its shut-down.
 #include "app/my_d3d_application.h"
 
+#include "audio/dry_sound_player.h"
+#include "audio/sound_driver.h"
 #include "core/app_settings.h"
 #include "platform/log/debug_log.h"
 #include "core/global_scope.h"
@@ -80,15 +82,21 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     scope.device = m_pd3dDevice;
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
-    // 3.
+    // 3. The one-shot player joins the managers here: the scope cannot make an engine class itself.
     scope.CreateManagers();
+    delete scope.drySoundPlayer;
+    scope.drySoundPlayer = new cDrySoundPlayer;
     // 4. TODO(wire): the plug-in manager's address into the global scope
     // 5.
     CreateKeyShortcuts();
     // 6. TODO(wire): cToolTipBodge::LoadSprite
     // 7.
     GetSongData().Init();
-    // 8. TODO(wire): TrackGrid::Build (installs the close and end-session functors)
+    // 8. TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
+    //    exists, the sound output opens and takes the song tempo here, as its build does.
+    GetSoundDriver().Init();
+    if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
+        GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
     // 9.
     RestoreDeviceObjects();
     // 10. TODO(wire): cMainMenu(application, root screen)
@@ -152,7 +160,10 @@ HRESULT CMyD3DApplication::Render()
     // 9. Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
-    // 10. TODO(wire): m_pCurrentScreen->Render(0, 0)
+    // 10. TODO(wire): m_pCurrentScreen->Render(0, 0). Until the root screen exists, its first step is here:
+    //     the sound driver is pumped whenever the root screen would be drawn.
+    if (!MainMenuShows())
+        GetSoundDriver().Pump();
     // 11. TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
     // 12. TODO(wire): cToolTipBodge::Update
     // 13. TODO(wire): SoundFXManager::Update
@@ -235,7 +246,7 @@ HRESULT CMyD3DApplication::DeleteDeviceObjects()
 
 HRESULT CMyD3DApplication::FinalCleanup()
 {
-    // TODO(wire): SoundDriver::CloseOutput
+    GetSoundDriver().CloseOutput();
     // TODO(wire): ClearClipAndChainPalettes
     // COM has no counterpart here.
     return S_OK;
@@ -246,7 +257,8 @@ int WinMain(HINSTANCE instance)
     // The debug log was begun before the globals were built, so their messages are kept.
     CMyD3DApplication app;
     g_pApp = &app;
-    // TODO(wire): SoundDriver::SetBPM(AppSettings DefaultBPM)
+    if (GetGlobalScope().appSettings)
+        GetSoundDriver().SetBPM(static_cast<float>(GetGlobalScope().appSettings->GetDefaultBPM()));
     if (FAILED(app.Create(instance, 109, 105))) {
         g_pApp = nullptr;
         return 0;
