@@ -1,6 +1,7 @@
 // The sound driver with no voices: one 50 ms buffer filled at 40, 115 and 600 BPM (the cost of the tick pieces),
 // the 16-bit conversion with peaks, and the whole pump fed in real time to SDL's dummy device. Each reports
-// "rt", the share of real time it takes (0.005 is half a percent of one core).
+// "rt", the share of real time it takes (0.005 is half a percent of one core; printed with SI prefixes, u for
+// millionths).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

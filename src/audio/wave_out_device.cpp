@@ -14,8 +14,6 @@ namespace {
 // A close gives the device this long to hand every buffer back after its reset.
 constexpr DWORD kCloseWaitStepMs = 20;
 constexpr int kCloseWaitSteps = 500;
-// Callbacks already under way when a close begins have this long to finish.
-constexpr DWORD kCloseSettleMs = 100;
 
 } // namespace
 
@@ -144,8 +142,9 @@ void WaveOutDevice::Close()
     if (!open_)
         return;
     open_ = 0;
+    // Completions from now on are ignored. No settling time is needed: the reset returns only when no
+    // callback runs and none of the buffers is queued any more.
     closing_.store(true, std::memory_order_release);
-    Sleep(kCloseSettleMs);
     if (!handle_)
         return;
 

@@ -10,7 +10,8 @@
 // - The callback (CALLBACK_FUNCTION) gets WOM_OPEN and WOM_CLOSE on the calling thread, inside waveOutOpen and
 //   waveOutClose, and WOM_DONE on SDL's audio thread for each buffer as its last byte goes to the sound card, in
 //   the order the buffers were queued. It runs under SDL's device lock and must not call these functions.
-// - waveOutReset marks every queued buffer done and sends their WOM_DONE on the calling thread before it returns.
+// - waveOutReset marks every queued buffer done and sends their WOM_DONE on the calling thread; it waits for a
+//   callback under way, and once it returns no callback touches those buffers again.
 // - The audio thread writes dwFlags of queued headers: read them with WaveHeaderFlags while a header may be queued.
 // - At most kWaveOutMaxQueued buffers wait at once; one more is refused with MMSYSERR_NOMEM.
 // - While no buffer waits the device plays silence: a late buffer leaves a gap, never a repeat.
