@@ -22,7 +22,21 @@ constexpr double kMinute = static_cast<double>(1.0f / 60.0f);
 constexpr float kSecondsPerSample = 2.2675737e-5f;
 constexpr double kSecondsPerFloat = 1.1337868e-5;
 
+SoundDriver* g_soundDriver = nullptr;
+
 } // namespace
+
+SoundDriver& GetSoundDriver()
+{
+    if (!g_soundDriver)
+        MissingGlobal("GetSoundDriver");
+    return *g_soundDriver;
+}
+
+void BindSoundDriver(SoundDriver* driver)
+{
+    g_soundDriver = driver;
+}
 
 void ConvertMixToPCM16(const float* mix, int16_t* out, uint32_t floats, bool muted, float& peakLeft,
                        float& peakRight)

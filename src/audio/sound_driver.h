@@ -134,3 +134,5 @@ private:
 
 // The one sound driver, built with the long-lived globals.
 SoundDriver& GetSoundDriver();
+// Binds (or with null, unbinds) the driver that GetSoundDriver returns.
+void BindSoundDriver(SoundDriver* driver);
