@@ -1,11 +1,14 @@
 // The application object: start-up, the frame and its shortcut dispatch, window-message fan-out and
 // shut-down of the program, on top of the application framework.
 #pragma once
+#include <string>
+
 #include "core/key_shortcuts.h"
 #include "platform/window/d3dapp.h"
 
 class cMainMenu;
 class cInterfaceObject;
+class TFunctor;
 
 class CMyD3DApplication : public CD3DApplication
 {
@@ -20,10 +23,18 @@ public:
     cInterfaceObject* GetCurrentScreen() const { return m_pCurrentScreen; }
     bool MainMenuShows() const;
 
+    // The close and end-session hooks; the holder owns them and deletes the old one.
+    void SetCloseFunctor(TFunctor* functor);
+    void SetEndSessionFunctor(TFunctor* functor);
+
     LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Pause(bool pause) override;
 
 protected:
+    void GetDisplaySettings(int* resolution, int* bpp) override;
+    void OnDisplayChosen(uint32_t width, uint32_t height) override;
+    void OnCreateFailed() override;
+    void OnCreated() override;
+    void OnDestroying() override;
     HRESULT RestoreDeviceObjects() override;
     HRESULT InitDeviceObjects() override;
     HRESULT Render() override;
@@ -35,6 +46,13 @@ protected:
     // TODO(wire): TrackGrid m_rootScreen, embedded here between the main menu and the current screen
     cInterfaceObject* m_pCurrentScreen = nullptr;
     KeyShortcutTable m_shortcutTable;
+    TFunctor* m_pCloseFunctor = nullptr;
+    TFunctor* m_pEndSessionFunctor = nullptr;
+    // The text of a failed start, with the application name in it.
+    std::string m_startFailureText;
+
+private:
+    void DeleteFunctors();
 };
 
 // The process-wide pointer to the application object, set by the entry point.

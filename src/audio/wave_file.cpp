@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "platform/files/paths.h"
 
 namespace {

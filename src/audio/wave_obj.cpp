@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 
 namespace {
 

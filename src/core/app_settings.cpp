@@ -16,7 +16,7 @@ AppSettings::AppSettings(const char* base) : folder(base ? base : "")
     darkColourLCD = g_DarkColourLCD;
 
     Script script;
-    GetGlobalScope().lexer.LoadScript(folder + "Scripts\\AppSettings.script", script, true);
+    GetGlobalScope().lexer.LoadScript(folder + "Scripts\\AppSettings.script", script, true, GetGlobalScope().resolution.GetName());
     script.GetString("AppName", appName);
     script.GetInt("AppID", appID);
     script.GetColour("AppBackCol", backColour);

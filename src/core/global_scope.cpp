@@ -7,7 +7,6 @@
 #include "core/app_settings.h"
 #include "platform/log/debug_log.h"
 #include "core/global_scope_settings.h"
-#include "app/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/temp_folder.h"
 #include "core/text_manager.h"
@@ -55,15 +54,12 @@ GlobalScope::~GlobalScope()
     appSettings = nullptr;
     delete placeholder;
     placeholder = nullptr;
-    // TODO(wire): one-shot player
+    // The one-shot player, an engine class, is deleted by the start-up sequence just before the scope.
     delete tempFolder;
     tempFolder = nullptr;
     // TODO(wire): the two palette lists
     // Still here when the device environment was never torn down (a failed start).
-    delete textManager;
-    textManager = nullptr;
-    delete undoManager;
-    undoManager = nullptr;
+    ReleaseDeviceManagers();
 
     // Each setting writes itself to the registry as it goes, in index order.
     for (Preferences::cPrefBase* setting : settings)
@@ -97,8 +93,8 @@ void GlobalScope::CreateManagers()
     ASSERT_AT(placeholder == nullptr, "GlobalScope", 93);
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
-    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
-    // TODO(wire): cDrySoundPlayer
+    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from SETTING_SFX_VOLUME)
+    // The one-shot player is an engine class: the application makes it right after these managers.
     delete undoManager;
     undoManager = new UndoManager;
     // TODO(wire): sample and clip palettes
@@ -117,5 +113,5 @@ void GlobalScope::ReleaseDeviceManagers()
 
 KeyShortcutTable* GlobalScope::GetKeyShortcuts()
 {
-    return application ? &application->GetShortcutTable() : nullptr;
+    return keyShortcuts;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/focus_manager.h"
+#include "core/keyboard_state.h"
 #include "core/lexer.h"
 #include "core/resolution.h"
 #include "platform/win32.h"
@@ -95,6 +97,14 @@ public:
     uint32_t clearColour = 0xFF000000;
     float screenWidth = 0.0f;
     float screenHeight = 0.0f;
+
+    // The host's own from here on: plug-ins never see past the screen size.
+    KeyShortcutTable* keyShortcuts = nullptr; // the application object's table, registered by it
 };
 
+// The one global scope, once the start-up sequence has bound it; calling it earlier ends the program.
 GlobalScope& GetGlobalScope();
+// Binds (or with null, unbinds) the object that GetGlobalScope returns.
+void BindGlobalScope(GlobalScope* scope);
+// A long-lived global was asked for before the start-up sequence built it: says who asked, and ends.
+[[noreturn]] void MissingGlobal(const char* accessor);

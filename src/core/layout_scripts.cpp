@@ -2,7 +2,7 @@
 #include "core/layout_scripts.h"
 
 #include "core/app_settings.h"
-#include "core/common_helpers.h"
+#include "core/file_helpers.h"
 #include "core/file_io.h"
 #include "core/global_scope.h"
 #include "core/lexer.h"
@@ -29,5 +29,5 @@ bool LoadLayoutScript(const char* name, Script& script, bool reportMissing)
         script.SetReportMissing(reportMissing);
         return false;
     }
-    return GetGlobalScope().lexer.LoadScript(path, script, reportMissing);
+    return GetGlobalScope().lexer.LoadScript(path, script, reportMissing, GetGlobalScope().resolution.GetName());
 }

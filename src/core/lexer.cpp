@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "platform/log/debug_log.h"
-#include "core/global_scope.h"
 #include "core/memory_file.h"
 #include "core/script.h"
 
@@ -128,7 +127,7 @@ const Macro* Lexer::FindMacro(const std::string& name) const
 // [Loading]
 // ---------------------------------------------------------------------------------------------------
 
-bool Lexer::LoadScript(const std::string& path, Script& target, bool reportMissing)
+bool Lexer::LoadScript(const std::string& path, Script& target, bool reportMissing, std::string_view resolutionName)
 {
     target.Clear();
     {
@@ -136,8 +135,7 @@ bool Lexer::LoadScript(const std::string& path, Script& target, bool reportMissi
         ReadFile(path, target);
     }
     target.SetReportMissing(reportMissing);
-    const std::string& resolution = GetGlobalScope().resolution.GetName();
-    target.SetResolutionSpecific(!resolution.empty() && path.find(resolution) != std::string::npos);
+    target.SetResolutionSpecific(!resolutionName.empty() && path.find(resolutionName) != std::string::npos);
     target.BuildTree();
     return true;
 }

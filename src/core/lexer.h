@@ -43,8 +43,9 @@ public:
     void SetPreprocess(bool on) { preprocess = on ? 1 : 0; }
 
     // Loads the file into the script and builds its tree. Always true: a missing file gives an
-    // empty script, whose lookups then fail.
-    bool LoadScript(const std::string& path, Script& script, bool reportMissing);
+    // empty script, whose lookups then fail. A path that holds the resolution's name (the layout
+    // scaler's, for example "1280") marks the script as resolution specific.
+    bool LoadScript(const std::string& path, Script& script, bool reportMissing, std::string_view resolutionName = {});
     // Tokenizes the file into the script's token list and preprocesses it.
     void LoadFile(const std::string& path, Script& script);
 

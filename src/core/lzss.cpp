@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/common_helpers.h"
+#include "core/file_helpers.h"
 #include "platform/log/debug_log.h"
 #include "platform/files/paths.h"
 

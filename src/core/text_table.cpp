@@ -123,7 +123,7 @@ const char* cCSVTextTable::GetTextForToolTipMode(int id, int toolTipMode) const
 
 const char* cCSVTextTable::GetText(int id) const
 {
-    // TODO(wire): cToolTipBodge's mode (its copy of setting 9 "Tool Tips") in place of 2, that setting's default
+    // TODO(wire): cToolTipBodge's mode (its copy of SETTING_TOOL_TIPS) in place of 2, that setting's default
     return GetTextForToolTipMode(id, 2);
 }
 

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <type_traits>
 
+#include "core/global_scope.h"
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 
 static_assert(std::is_trivially_copyable_v<SongCell>, "the clipboard and undo copy whole cells");
 static_assert(std::is_standard_layout_v<SongCell>);
@@ -460,4 +462,22 @@ bool SongData::ReadNextSongChunk()
 {
     // TODO(wire): LoadSave::ReadNextChunk on the member loader.
     return true;
+}
+
+namespace {
+
+SongData* g_songData = nullptr;
+
+} // namespace
+
+SongData& GetSongData()
+{
+    if (!g_songData)
+        MissingGlobal("GetSongData");
+    return *g_songData;
+}
+
+void BindSongData(SongData* song)
+{
+    g_songData = song;
 }

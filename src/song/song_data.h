@@ -161,4 +161,6 @@ private:
 };
 
 // The one song of the run, built with the other long-lived globals.
+// The song of the static globals, once the start-up sequence has bound it.
 SongData& GetSongData();
+void BindSongData(SongData* song);

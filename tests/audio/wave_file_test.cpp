@@ -21,6 +21,7 @@
 #include "audio/wave_obj.h"
 #include "common/test_environment.h"
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "platform/files/paths.h"
 #include "wav_bytes.h"
 

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "common/test_environment.h"
-#include "core/common_helpers.h"
+#include "core/screen_geometry.h"
+#include "core/text_formats.h"
+#include "platform/text/code_page.h"
+#include "core/file_helpers.h"
 #include "core/global_scope.h"
 #include "language_table_fixture.h"
 

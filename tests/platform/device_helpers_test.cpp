@@ -2,7 +2,7 @@
 // viewport, the back buffer restored as render target, and the transparent fill.
 #include <gtest/gtest.h>
 
-#include "core/common_helpers.h"
+#include "core/device_viewports.h"
 #include "core/global_scope.h"
 #include "device_fixture.h"
 #include "platform/window/window.h"

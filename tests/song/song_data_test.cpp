@@ -10,6 +10,7 @@
 
 #include "common/test_environment.h"
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "song/song_data.h"
 
 // The record after the clip pointer keeps the 32-bit order and spacing; the track header follows 70 cells.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/window/display.h"
 #include "platform/d3d9/gl_device9.h"

@@ -1,6 +1,8 @@
 // Names of the device's result codes, for the debug log.
 #include "d3d9_results.h"
 
+#include "platform/d3d9/dx_error.h"
+#include "platform/log/debug_log.h"
 #include "platform/win32.h"
 
 const char* DXGetErrorString(HRESULT result)
@@ -43,4 +45,11 @@ const char* DXGetErrorString(HRESULT result)
         if (entry.code == result)
             return entry.name;
     return "Unknown";
+}
+
+void ReportDXError(HRESULT result)
+{
+    if (result >= 0)
+        return;
+    WriteDebugLog("**** DX ERROR ****\nError : %s\n**** DX ERROR ****\n", DXGetErrorString(result));
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "platform/window/window.h"
 
 namespace {

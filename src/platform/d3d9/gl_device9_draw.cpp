@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "platform/d3d9/gl_device9.h"
 
 // ---------------------------------------------------------------------------------------------------------------

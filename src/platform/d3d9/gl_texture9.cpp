@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "platform/d3d9/gl_device9.h"
 
 // ---------------------------------------------------------------------------------------------------------------

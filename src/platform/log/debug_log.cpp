@@ -1,16 +1,13 @@
 // The debug log: one line at a time under one lock, opened and closed for every message.
 #include "platform/log/debug_log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <string>
 
-#include "core/global_scope.h"
-#include "d3d9_results.h"
-#include "platform/window/message_box.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -22,16 +19,26 @@ std::mutex& LogLock()
     return lock;
 }
 
+std::atomic<AlertHandler> g_alertHandler{nullptr};
+
 void AppendText(const char* text)
 {
-    char cut[512];
-    std::snprintf(cut, sizeof(cut), "%s", text);
     std::lock_guard<std::mutex> hold(LogLock());
     FILE* file = std::fopen(NativePath(DebugLogPath()).c_str(), "a");
     if (!file)
         return;
-    std::fputs(cut, file);
+    std::fputs(text, file);
     std::fclose(file);
+}
+
+// The one formatter of all three paths; an alert also goes to the handler.
+void AppendFormatted(bool alert, const char* format, va_list args)
+{
+    char line[kDebugLogLineSize];
+    std::vsnprintf(line, sizeof(line), format, args);
+    AppendText(line);
+    if (AlertHandler handler = g_alertHandler.load(); alert && handler)
+        handler(line);
 }
 
 } // namespace
@@ -55,44 +62,35 @@ void BeginDebugLog()
 
 void WriteDebugLog(const char* format, ...)
 {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    AppendFormatted(false, format, args);
     va_end(args);
-    AppendText(text);
 }
 
 void DebugLog(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    AppendFormatted(false, format, args);
     va_end(args);
-    AppendText(text);
 }
 
 void AlertBox(const char* format, ...)
 {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    AppendFormatted(true, format, args);
     va_end(args);
-    AppendText(text);
-    MessageBox(GetGlobalScope().mainWindow, text, "Alert", MB_OK | MB_ICONSTOP);
 }
 
-void ReportDXError(HRESULT result)
+void SetAlertHandler(AlertHandler handler)
 {
-    if (result >= 0)
-        return;
-    WriteDebugLog("**** DX ERROR ****\nError : %s\n**** DX ERROR ****\n", DXGetErrorString(result));
+    g_alertHandler.store(handler);
 }
 
 void AssertFailure(const char* file, int line)
 {
     const char* name = std::strrchr(file, '/');
-    WriteDebugLog("Assertion Failure in %s Line %d\n", name ? name + 1 : file, line);
+    DebugLog("Assertion Failure in %s Line %d\n", name ? name + 1 : file, line);
 }

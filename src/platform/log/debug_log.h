@@ -1,19 +1,27 @@
-// The debug log "bin\debuglog.txt", assertions that never stop the program, and alert boxes.
+// The debug log "bin\debuglog.txt", assertions that never stop the program, and alerts.
+//
+// Which to use: WriteDebugLog for the program's own messages; DebugLog for a text passed through from
+// elsewhere (assertions go through it); AlertBox for a serious error that the user must see as well.
+// All three format into one buffer of kDebugLogLineSize characters, so at most 511 reach the file.
 #pragma once
-#include "platform/win32.h"
+#include <cstddef>
+
+constexpr size_t kDebugLogLineSize = 512;
 
 // Empties the log and writes its first line; the entry point calls it first.
 void BeginDebugLog();
-// Formats into 512 characters (cut at 511) and appends the text; dropped when the file cannot be opened.
+// Appends the formatted text; dropped when the file cannot be opened.
 void WriteDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Formats into 1,024 characters and appends the text unchanged (at most 511 characters reach the file).
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Logs the text and shows it in a message box titled "Alert" (headless: logged only, never blocks).
+// Logs the text and hands it to the alert handler, which shows it in a box titled "Alert".
 void AlertBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Logs the name of a failed device result.
-void ReportDXError(HRESULT result);
 // Writes "Assertion Failure in %s Line %d\n"; execution goes on.
 void AssertFailure(const char* file, int line);
+
+// Where alerts are shown beside the log. The window service registers its message box; without a
+// handler (a plug-in's own copy of the log, most tests) an alert is only logged.
+using AlertHandler = void (*)(const char* text);
+void SetAlertHandler(AlertHandler handler);
 
 // Where the log is kept, as a program path.
 const char* DebugLogPath();

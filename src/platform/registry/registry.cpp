@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 
 namespace fs = std::filesystem;
 

@@ -13,28 +13,22 @@
 
 #include <cstdio>
 
-#include "core/common_helpers.h"
-#include "platform/log/debug_log.h"
-#include "core/global_scope.h"
-#include "core/global_scope_settings.h"
-#include "core/preferences.h"
-#include "core/text_manager.h"
-#include "core/tfunctor.h"
-#include "platform/window/cursors.h"
 #include "platform/d3d9/d3d9_gl.h"
+#include "platform/d3d9/dx_error.h"
+#include "platform/files/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/win32.h"
+#include "platform/text/code_page.h"
+#include "platform/time/timer.h"
+#include "platform/window/cursors.h"
 #include "platform/window/display.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
-#include "platform/files/paths.h"
 #include "platform/window/splash.h"
-#include "platform/time/timer.h"
 #include "platform/window/window.h"
 #include "platform/window/window_messages.h"
 
 namespace {
-
-constexpr size_t kResolutionSetting = 23;
-constexpr size_t kBppSetting = 24;
 
 // The pictures that stand in for the splash bitmap and icon resources.
 const char* ResourceFile(int resourceId)
@@ -58,21 +52,22 @@ CD3DApplication::CD3DApplication() = default;
 CD3DApplication::~CD3DApplication()
 {
     // A run that never reached WM_DESTROY still gives its device and windows back.
-    if (!m_bDestroyed && (m_pd3dDevice || m_pD3D || m_hWnd)) {
-        Cleanup3DEnvironment();
-        if (m_pD3D)
-            m_pD3D->Release();
-        m_pD3D = nullptr;
-    }
+    if (!m_bDestroyed)
+        ReleaseEnvironment();
     DestroySplash();
-    delete m_pCloseFunctor;
-    delete m_pEndSessionFunctor;
-    m_pCloseFunctor = nullptr;
-    m_pEndSessionFunctor = nullptr;
+    FreeSystemCursors();
+}
+
+void CD3DApplication::ReleaseEnvironment()
+{
+    Cleanup3DEnvironment();
+    if (m_pD3D)
+        m_pD3D->Release();
+    m_pD3D = nullptr;
+    SetAlertOwner(nullptr);
     if (m_hWnd)
         SDL_DestroyWindow(WindowFromHandle(m_hWnd));
     m_hWnd = nullptr;
-    FreeSystemCursors();
 }
 
 void CD3DApplication::ChooseDisplay(int resolution, int bpp, int desktopWidth, int desktopHeight, uint32_t* width,
@@ -93,10 +88,16 @@ void CD3DApplication::ReadDisplaySettings()
     int desktopWidth = 0;
     int desktopHeight = 0;
     GetDesktopSize(&desktopWidth, &desktopHeight);
-    const Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting);
-    const Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting);
-    ChooseDisplay(resolution ? resolution->value : 0, bpp ? bpp->value : 0, desktopWidth, desktopHeight,
-                  &m_dwCreationWidth, &m_dwCreationHeight, &m_backBufferFormat);
+    int resolution = 0;
+    int bpp = 0;
+    GetDisplaySettings(&resolution, &bpp);
+    ChooseDisplay(resolution, bpp, desktopWidth, desktopHeight, &m_dwCreationWidth, &m_dwCreationHeight,
+                  &m_backBufferFormat);
+}
+
+void CD3DApplication::OnCreateFailed()
+{
+    WriteDebugLog("Start-up failed.\n");
 }
 
 void CD3DApplication::UpdateStats()
@@ -113,7 +114,6 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
     m_hInstance = instance;
     ClearMessageQueue();
 
-    // 1. The Direct3D object
     m_pD3D = StartVideo() ? Direct3DCreate9(D3D_SDK_VERSION) : nullptr;
     if (!m_pD3D) {
         WriteDebugLog("Direct3D could not be initialised.\n");
@@ -122,7 +122,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         return E_FAIL;
     }
 
-    // 2. Adapters and modes: every device is accepted, but there must be a display to put it on.
+    // Adapters and modes: every device is accepted, but there must be a display to put it on.
     D3DDISPLAYMODE desktopMode{};
     if (FAILED(m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode)) ||
         FAILED(ConfirmDevice(&m_d3dCaps, 0, desktopMode.Format))) {
@@ -134,15 +134,10 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         return E_FAIL;
     }
 
-    // 3. GDI+ has no counterpart here.
-    m_gdiplusToken = 1;
-
-    // 4.-6. The main window, sized from the settings; its close button must not end SDL's event loop.
+    // The main window, sized from the settings; its close button must not end SDL's event loop.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     ReadDisplaySettings();
-    GlobalScope& scope = GetGlobalScope();
-    scope.screenWidth = static_cast<float>(m_dwCreationWidth);
-    scope.screenHeight = static_cast<float>(m_dwCreationHeight);
+    OnDisplayChosen(m_dwCreationWidth, m_dwCreationHeight);
     PrepareDeviceWindowAttributes();
     SDL_Window* window = SDL_CreateWindow(m_strWindowTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           static_cast<int>(m_dwCreationWidth), static_cast<int>(m_dwCreationHeight),
@@ -154,6 +149,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         return E_FAIL;
     }
     m_hWnd = HandleFromWindow(window);
+    SetAlertOwner(m_hWnd);
     if (const char* iconFile = ResourceFile(iconId)) {
         SplashBitmap* icon = LoadSplashBitmap(NativePath(iconFile));
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->argb.data(), icon->width, icon->height, 32,
@@ -165,7 +161,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         delete icon;
     }
 
-    // 7. The splash window
+    // The splash window shows while the device and the program's managers are made.
     const char* splashFile = ResourceFile(splashBitmapId);
     m_pSplashBitmap = LoadSplashBitmap(NativePath(splashFile ? splashFile : ""));
     m_pSplashFont = CreateSplashFont("Tahoma", 8.0f);
@@ -179,7 +175,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         SplashMsgProc(m_hSplashWnd, WM_PAINT, 0, 0);
     }
 
-    // 9. Full screen only in a mode of exactly the chosen size and format, else in a window.
+    // Full screen only in a mode of exactly the chosen size and format, else in a window.
     m_bWindowed = true;
     if (m_startFullscreen) {
         const UINT count = m_pD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, m_backBufferFormat);
@@ -194,31 +190,15 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
         }
     }
 
-    // 10.
+    // The first reading starts the millisecond clock.
     timeGetTime();
     OneTimeSceneInit();
 
-    // 11. Layouts are authored for 1024x768 and scaled up at 1280x960.
-    if (m_dwCreationWidth == 1280 && m_dwCreationHeight == 960) {
-        GetGlobalScope().resolution.SetHiRes(true);
-        GetGlobalScope().resolution.SetScaling(true);
-    }
-
-    // 12. The failure text is read first: a failed start-up releases the text manager with the other
-    // device-bound managers.
-    const char* failureText = GetText(401);
-    const std::string failure = failureText ? failureText : "";
     const HRESULT hr = Initialize3DEnvironment();
     if (FAILED(hr)) {
-        // 13. The next start falls back to 1024x768 and 16 bits.
         m_pD3D->Release();
         m_pD3D = nullptr;
-        if (Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting))
-            resolution->value = 0;
-        if (Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting))
-            bpp->value = 0;
-        WriteDebugLog("Start-up failed: %s\n", failure.c_str());
-        MessageBox(m_hWnd, failure.c_str(), "Pulsemill 7", MB_OK | MB_ICONSTOP);
+        OnCreateFailed();
         DestroySplash();
         return hr;
     }
@@ -226,10 +206,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance, int iconId, int splashBitmap
     WriteDebugLog("Main window %ux%u, %s\n", m_dwCreationWidth, m_dwCreationHeight,
                   m_bWindowed ? "windowed" : "full screen");
 
-    // 14.
-    SetSplashText(GetText(418));
-    // TODO(wire): TextureManager::Precache
-    // TODO(wire): SoundFXManager::Enable(true)
+    OnCreated();
     SDL_ShowWindow(window);
     DestroySplash();
     Pause(false);
@@ -254,7 +231,7 @@ HRESULT CD3DApplication::Initialize3DEnvironment()
     m_dwCreationFlags = m_bMixedVertexProcessingOK ? D3DCREATE_MIXED_VERTEXPROCESSING
                                                    : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
 
-    // 1. No fall-back to another device type.
+    // No fall-back to another device type.
     HRESULT hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, m_dwCreationFlags, &m_d3dpp,
                                       &m_pd3dDevice);
     if (FAILED(hr)) {
@@ -263,7 +240,6 @@ HRESULT CD3DApplication::Initialize3DEnvironment()
         return hr;
     }
 
-    // 2.
     SDL_Window* window = WindowFromHandle(m_hWnd);
     if (!m_bWindowed) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
@@ -271,11 +247,10 @@ HRESULT CD3DApplication::Initialize3DEnvironment()
         ShowSplashCentred();
     }
 
-    // 3.
     m_pd3dDevice->GetDeviceCaps(&m_d3dCaps);
     AdoptBackBuffer();
 
-    // 4. The program's start-up.
+    // The program's start-up.
     hr = InitDeviceObjects();
     if (FAILED(hr)) {
         DeleteDeviceObjects();
@@ -284,7 +259,6 @@ HRESULT CD3DApplication::Initialize3DEnvironment()
         return hr;
     }
 
-    // 5.
     m_bDeviceObjectsInited = true;
     m_bDeviceObjectsRestored = true;
     return S_OK;
@@ -377,19 +351,10 @@ void CD3DApplication::OnDestroy()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
-    delete m_pCloseFunctor;
-    m_pCloseFunctor = nullptr;
-    delete m_pEndSessionFunctor;
-    m_pEndSessionFunctor = nullptr;
-    m_gdiplusToken = 0;
+    OnDestroying();
     Cleanup3DEnvironment();
-    if (m_pD3D)
-        m_pD3D->Release();
-    m_pD3D = nullptr;
     FinalCleanup();
-    if (m_hWnd)
-        SDL_DestroyWindow(WindowFromHandle(m_hWnd));
-    m_hWnd = nullptr;
+    ReleaseEnvironment();
     PostQuitMessage(0);
 }
 
@@ -430,29 +395,12 @@ void CD3DApplication::Pause(bool)
 LRESULT CD3DApplication::MsgProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_CLOSE: {
-        // TODO(wire): InputState::Reset
-        if (!m_pCloseFunctor) {
-            // Quits at once, through the same tear-down as every other quit.
-            PostMessage(m_hWnd, WM_DESTROY, 0, 0);
-            return 0;
-        }
-        uint32_t answer = 0;
-        m_pCloseFunctor->Call(nullptr, &answer);
-        if (m_startFullscreen && answer == 0 && m_hWnd)
-            SDL_RestoreWindow(WindowFromHandle(m_hWnd));
+    case WM_CLOSE:
+        // Quits at once, through the same tear-down as every other quit.
+        PostMessage(m_hWnd, WM_DESTROY, 0, 0);
         return 0;
-    }
-    case WM_QUERYENDSESSION: {
-        // TODO(wire): InputState::Reset
-        if (!m_pEndSessionFunctor) {
-            ASSERT_AT(m_pEndSessionFunctor != nullptr, "d3dapp.cpp", 874);
-            return 1; // nothing is built that could hold unsaved work
-        }
-        uint32_t answer = 0;
-        m_pEndSessionFunctor->Call(nullptr, &answer);
-        return static_cast<LRESULT>(answer);
-    }
+    case WM_QUERYENDSESSION:
+        return 1;
     case WM_DESTROY:
         OnDestroy();
         return 0;
@@ -531,18 +479,4 @@ void CD3DApplication::ChangeCursor(uint32_t cursorId)
     SetSystemCursor(cursorId);
     if (!m_bWindowed && m_bShowCursorWhenFullscreen && m_pd3dDevice)
         m_pd3dDevice->ShowCursor(1);
-}
-
-void CD3DApplication::SetCloseFunctor(TFunctor* functor)
-{
-    if (functor != m_pCloseFunctor)
-        delete m_pCloseFunctor;
-    m_pCloseFunctor = functor;
-}
-
-void CD3DApplication::SetEndSessionFunctor(TFunctor* functor)
-{
-    if (functor != m_pEndSessionFunctor)
-        delete m_pEndSessionFunctor;
-    m_pEndSessionFunctor = functor;
 }

@@ -1,6 +1,7 @@
-// The application framework: main window, device creation, the message loop, device loss and reset,
-// with the program's own changes (window size from the settings, splash window, cursor, close and
-// end-session hooks, the report of a failed start).
+// The application framework: main window, device creation, the message loop, device loss and reset, the
+// splash window and the cursor. What a program adds (where the display settings come from, what it does
+// with the chosen size, how it reports a failed start, how it answers a close) it adds by overriding the
+// hooks below; the framework alone knows nothing of settings or texts.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,7 +9,6 @@
 #include "d3d9.h"
 #include "platform/win32.h"
 
-class TFunctor;
 struct SplashBitmap;
 struct SplashFont;
 struct SDL_Window;
@@ -33,10 +33,6 @@ public:
     void ShowSplashCentred();
     void ChangeCursor(uint32_t cursorId);
 
-    // The close and end-session hooks; the holder owns them and deletes the old one.
-    void SetCloseFunctor(TFunctor* functor);
-    void SetEndSessionFunctor(TFunctor* functor);
-
     HWND GetWindow() const { return m_hWnd; }
     IDirect3DDevice9* GetDevice() const { return m_pd3dDevice; }
     bool IsDeviceLost() const { return m_bDeviceLost; }
@@ -44,6 +40,21 @@ public:
     uint32_t GetFrameCount() const { return m_frameCount; }
 
 protected:
+    // The "Resolution" and "BPP" values that choose the display; both 0 (1024x768, 16 bits) unless overridden.
+    virtual void GetDisplaySettings(int* resolution, int* bpp)
+    {
+        *resolution = 0;
+        *bpp = 0;
+    }
+    // The window size is chosen, before the window is made.
+    virtual void OnDisplayChosen(uint32_t /*width*/, uint32_t /*height*/) {}
+    // The device or the program's start-up failed; the splash still shows.
+    virtual void OnCreateFailed();
+    // Everything is made; the main window shows next.
+    virtual void OnCreated() {}
+    // WM_DESTROY arrived; the device and the window still exist.
+    virtual void OnDestroying() {}
+
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
     virtual void UpdateStats();
     virtual HRESULT ConfirmDevice(D3DCAPS9*, DWORD, D3DFORMAT) { return S_OK; }
@@ -63,6 +74,8 @@ protected:
     void AdoptBackBuffer();
     void OnDestroy();
     void DestroySplash();
+    // Device, Direct3D object and main window go; once from WM_DESTROY, or from the destructor when it never came.
+    void ReleaseEnvironment();
 
     // Framework state
     HINSTANCE m_hInstance = nullptr;
@@ -88,14 +101,10 @@ protected:
     float m_fFPS = 0.0f;
     uint32_t m_frameCount = 0;
     bool m_bNeedDepthBuffer = false;
-    DWORD m_dwMinStencilBits = 0;
     bool m_bMixedVertexProcessingOK = true;
 
     // The program's own
     uint32_t m_currentCursor = 0;
-    TFunctor* m_pCloseFunctor = nullptr;
-    TFunctor* m_pEndSessionFunctor = nullptr;
-    uint32_t m_gdiplusToken = 0;
     SplashBitmap* m_pSplashBitmap = nullptr;
     std::wstring m_splashText;
     SplashFont* m_pSplashFont = nullptr;

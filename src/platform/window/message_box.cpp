@@ -2,10 +2,18 @@
 #include "platform/window/message_box.h"
 
 #include <SDL.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/window/window.h"
+
+namespace {
+
+std::atomic<HWND> g_alertOwner{nullptr};
+
+} // namespace
 
 bool IsHeadless()
 {
@@ -55,4 +63,14 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT flags)
     if (SDL_ShowMessageBox(&data, &chosen) != 0)
         return first;
     return chosen;
+}
+
+void ShowAlert(const char* text)
+{
+    MessageBox(g_alertOwner.load(), text, "Alert", MB_OK | MB_ICONSTOP);
+}
+
+void SetAlertOwner(HWND window)
+{
+    g_alertOwner.store(window);
 }

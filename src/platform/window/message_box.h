@@ -23,3 +23,8 @@ bool IsHeadless();
 // Shows the box and returns the button chosen. Headless, it returns at once with the first button
 // (IDOK or IDYES), after the caller has logged what it had to say.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
+
+// The debug log's alert handler: a box titled "Alert" with the stop icon, owned by the alert owner.
+void ShowAlert(const char* text);
+// The window that owns alerts; the framework sets it while its main window lives.
+void SetAlertOwner(HWND window);

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "core/common_helpers.h"
+#include "platform/text/code_page.h"
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"

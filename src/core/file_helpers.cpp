@@ -1,6 +1,6 @@
-// The common helpers of files and paths: existence and sizes, extensions, safe names, folder creation
+// Files and paths: existence and sizes, extensions, safe names, folder creation
 // and numbered names. Paths are program paths; every file access goes through NativePath.
-#include "core/common_helpers.h"
+#include "core/file_helpers.h"
 
 #include <strings.h>
 #include <sys/stat.h>

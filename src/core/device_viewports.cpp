@@ -1,6 +1,6 @@
-// The common helpers that work on the device: the clip viewport, the whole-window viewport, the back
+// Device helpers: the clip viewport, the whole-window viewport, the back
 // buffer as render target, and the transparent texture fill.
-#include "core/common_helpers.h"
+#include "core/device_viewports.h"
 
 #include <SDL.h>
 

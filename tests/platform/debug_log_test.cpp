@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "platform/d3d9/dx_error.h"
 #include "platform/log/debug_log.h"
+#include "platform/win32.h"
 #include "common/test_environment.h"
 
 namespace {
