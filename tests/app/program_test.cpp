@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a stopped program may take to write its settings and go: a bound on a hang, not a speed goal
+// (every setting writes the registry file through fsync, which a busy machine makes slow).
+constexpr auto kExitWait = std::chrono::seconds(15);
+
 // Values in a registry file: one line each, starting with the quoted name.
 size_t RegistryValueCount(const std::string& file)
 {
@@ -141,7 +145,7 @@ TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
     ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
     ASSERT_TRUE(WaitForLog("First frame drawn\n", 60)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 
     const std::string log = Log();
     EXPECT_EQ(log.rfind("Begin debug log compiled at ", 0), 0u);
@@ -160,7 +164,7 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
     Start();
     ASSERT_TRUE(WaitForLog("Main window 1280x960", 60)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
 
 } // namespace
