@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "audio/dry_sound_player.h"
+#include "audio/sound_driver.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -29,6 +31,9 @@ CMyD3DApplication::CMyD3DApplication()
     // TODO(wire): TrackGrid::TrackGrid for the embedded root screen
     GlobalScope& scope = GetGlobalScope();
     scope.LoadAppSettings("");
+    // Read now: a failed start-up releases the text manager with the other managers before it is reported.
+    const char* failure = GetText(TEXT_DISPLAY_FAILED);
+    m_startFailureText = failure ? failure : "";
     m_strWindowTitle = scope.appSettings ? scope.appSettings->GetAppName() : std::string();
     m_startFullscreen = 1;
     m_bNeedDepthBuffer = false;
@@ -85,9 +90,8 @@ void CMyD3DApplication::OnCreateFailed()
         resolution->value = 0;
     if (Preferences::cPrefVal* bpp = GetPrefVal(SETTING_BPP))
         bpp->value = 0;
-    const char* text = GetText(TEXT_DISPLAY_FAILED);
-    WriteDebugLog("Start-up failed: %s\n", text);
-    MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
+    WriteDebugLog("Start-up failed: %s\n", m_startFailureText.c_str());
+    MessageBox(m_hWnd, m_startFailureText.c_str(), "Pulsemill 7", MB_OK | MB_ICONSTOP);
 }
 
 void CMyD3DApplication::OnCreated()
@@ -160,11 +164,18 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
     scope.CreateManagers();
+    // The one-shot player joins the managers here: the scope cannot make an engine class itself.
+    delete scope.drySoundPlayer;
+    scope.drySoundPlayer = new cDrySoundPlayer;
     // TODO(wire): the plug-in manager's address into the global scope
     CreateKeyShortcuts();
     // TODO(wire): cToolTipBodge::LoadSprite
     GetSongData().Init();
-    // TODO(wire): TrackGrid::Build (installs the close and end-session functors)
+    // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
+    // exists, the sound output opens and takes the song tempo here, as its build does.
+    GetSoundDriver().Init();
+    if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
+        GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
     // The device states every drawing pass expects.
     RestoreDeviceObjects();
     // TODO(wire): cMainMenu(application, root screen)
@@ -226,7 +237,10 @@ HRESULT CMyD3DApplication::Render()
     // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
-    // TODO(wire): m_pCurrentScreen->Render(0, 0)
+    // TODO(wire): m_pCurrentScreen->Render(0, 0). Until the root screen exists, its first step is here:
+    // the sound driver is pumped whenever the root screen would be drawn.
+    if (!MainMenuShows())
+        GetSoundDriver().Pump();
     // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
     // TODO(wire): cToolTipBodge::Update
     // TODO(wire): SoundFXManager::Update
@@ -330,7 +344,7 @@ HRESULT CMyD3DApplication::DeleteDeviceObjects()
 
 HRESULT CMyD3DApplication::FinalCleanup()
 {
-    // TODO(wire): SoundDriver::CloseOutput
+    GetSoundDriver().CloseOutput();
     // TODO(wire): ClearClipAndChainPalettes
     // COM has no counterpart here.
     return S_OK;
@@ -342,7 +356,8 @@ int WinMain(HINSTANCE instance)
     SetAlertHandler(ShowAlert);
     CMyD3DApplication app;
     g_pApp = &app;
-    // TODO(wire): SoundDriver::SetBPM(AppSettings DefaultBPM)
+    if (GetGlobalScope().appSettings)
+        GetSoundDriver().SetBPM(static_cast<float>(GetGlobalScope().appSettings->GetDefaultBPM()));
     if (FAILED(app.Create(instance, 109, 105))) {
         g_pApp = nullptr;
         return 0;

@@ -1,5 +1,5 @@
 // The real program, started headless from a copy of its folder: it starts, draws frames, ends on a
-// desktop request with status 0, and leaves its debug log and its settings behind.
+// desktop request with status 0, and leaves its debug log (with the frames it drew) and its settings behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -22,6 +23,10 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a stopped program may take to write its settings and go: a bound on a hang, not a speed goal
+// (every setting writes the registry file through fsync, which a busy machine makes slow).
+constexpr auto kExitWait = std::chrono::seconds(15);
 
 // Values in a registry file: one line each, starting with the quoted name.
 size_t RegistryValueCount(const std::string& file)
@@ -153,11 +158,17 @@ TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
 {
     Start();
     ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // frames run
+    ASSERT_TRUE(WaitForLog("First frame drawn\n", 60)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 
-    EXPECT_EQ(Log().rfind("Begin debug log compiled at ", 0), 0u);
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("Begin debug log compiled at ", 0), 0u);
+    unsigned frames = 0;
+    const size_t end = log.find("The message loop ends after ");
+    ASSERT_NE(end, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + end, "The message loop ends after %u frames", &frames), 1);
+    EXPECT_GE(frames, 1u);
     ASSERT_TRUE(fs::exists(registry_));
     EXPECT_EQ(RegistryValueCount(registry_), 52u);
     ExpectWholeSkinLoaded("1024x768");
@@ -169,7 +180,7 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
     Start();
     ASSERT_TRUE(WaitForLog("Main window 1280x960", 60)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
     ExpectWholeSkinLoaded("1280x960");
 }
 
