@@ -8,6 +8,7 @@
 #include "core/global_scope.h"
 #include "gfx/graphics_managers.h"
 #include "song/song_data.h"
+#include "ui/interface_managers.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ void ConstructStaticGlobals()
     g_globals->globalScope.reset(scope);
     scope->createGraphicsManagers = CreateGraphicsManagers;
     scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
+    scope->createInterfaceManagers = CreateInterfaceManagers;
+    scope->releaseInterfaceManagers = ReleaseInterfaceManagers;
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
     g_globals->soundDriver = std::make_unique<SoundDriver>();

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "core/global_scope.h"
+#include "core/sound_fx_manager.h"
 #include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
@@ -389,7 +390,7 @@ int SongData::PlaceClip(SoundClip* clip, int track, int bar, int32_t clipLength)
             found = track - distance;
     }
     if (found < 0) {
-        // TODO(wire): SoundFXManager::Play(4) - the refusal sound.
+        PlayInterfaceSound(SFX_NO);
         return -1;
     }
 
