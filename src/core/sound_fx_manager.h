@@ -50,9 +50,6 @@ public:
     // Asked before each sound as Call(0, pointer to an answer word set to 0); a non-zero answer drops it. Owned.
     void SetVetoFunctor(TFunctor* functor);
     void SetVolume(float newVolume) { volume = newVolume; }
-    // The one-shot player reports the end of a sound as Call(0, voice index): a voice that ended may soon play
-    // somebody else's sound, which the next interface sound must not stop.
-    uint32_t OnSoundEnded(void* sender, void* data);
 
     uint8_t enabled = 0;
     uint32_t pending = SFX_NONE;
@@ -62,7 +59,10 @@ public:
     TFunctor* veto = nullptr;
 
 private:
-    TFunctor* endFunctor_ = nullptr;
+    // Stops the voice while it still plays the samples started on it: a voice that ended may be playing
+    // somebody else's sound by now.
+    void StopOwnSound();
+    const void* playing_ = nullptr;
 };
 
 // The global scope's manager plays slot, when there is one.

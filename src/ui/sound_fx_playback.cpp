@@ -1,5 +1,4 @@
 // The interface sounds loaded from "SYSTEMSOUNDS\" and played through the one-shot player.
-#include <atomic>
 #include <memory>
 
 #include "audio/dry_sound_player.h"
@@ -32,7 +31,6 @@ cDrySoundPlayer* Player()
 } // namespace
 
 SoundFXManager::SoundFXManager()
-    : endFunctor_(new TSpecificFunctor<SoundFXManager>(this, &SoundFXManager::OnSoundEnded))
 {
     for (uint32_t slot = 0; slot < kSoundFXSlots; ++slot) {
         ASSERT_AT(sounds[slot] == nullptr, "SoundFXManager", 45);
@@ -51,25 +49,22 @@ SoundFXManager::SoundFXManager()
 SoundFXManager::~SoundFXManager()
 {
     // The player must not go on reading a sound that is freed here.
-    const int32_t playing = std::atomic_ref<int32_t>(voice).load();
-    if (cDrySoundPlayer* player = Player(); player && playing >= 0)
-        player->Stop(playing);
+    StopOwnSound();
     for (cWaveObj*& sound : sounds) {
         delete sound;
         sound = nullptr;
     }
     delete veto;
     veto = nullptr;
-    delete endFunctor_;
-    endFunctor_ = nullptr;
 }
 
-uint32_t SoundFXManager::OnSoundEnded(void*, void* data)
+void SoundFXManager::StopOwnSound()
 {
-    // Called from the mix, which may run while Update starts the next sound.
-    int32_t ended = static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
-    std::atomic_ref<int32_t>(voice).compare_exchange_strong(ended, -1);
-    return 0;
+    cDrySoundPlayer* player = Player();
+    if (player && player->IsPlayingData(voice, playing_))
+        player->Stop(voice);
+    voice = -1;
+    playing_ = nullptr;
 }
 
 void SoundFXManager::Update()
@@ -87,10 +82,10 @@ void SoundFXManager::Update()
         }
     }
     if (cDrySoundPlayer* player = Player()) {
-        std::atomic_ref<int32_t> current(voice);
-        if (const int32_t previous = current.exchange(-1); previous >= 0)
-            player->Stop(previous);
-        current.store(player->PlayWave(sounds[pending], volume, 1.0f, endFunctor_));
+        StopOwnSound();
+        voice = player->PlayWave(sounds[pending], volume, 1.0f, nullptr);
+        if (voice >= 0)
+            playing_ = sounds[pending]->GetSamples();
     }
     pending = SFX_NONE;
 }
