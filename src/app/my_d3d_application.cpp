@@ -11,16 +11,38 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
+#include "fx/plugin_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
+#include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
+
+namespace {
+
+// Each plug-in's start-up line goes onto the splash.
+class SplashTextFunctor : public TFunctor
+{
+public:
+    explicit SplashTextFunctor(CD3DApplication* application) : application_(application) {}
+    uint32_t operator()(void* sender, void* data) override { return Call(sender, data); }
+    uint32_t Call(void*, void* data) override
+    {
+        application_->SetSplashText(static_cast<const char*>(data));
+        return 0;
+    }
+
+private:
+    CD3DApplication* application_;
+};
+
+} // namespace
 
 CMyD3DApplication::CMyD3DApplication()
 {
@@ -146,11 +168,16 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
     scope.CreateManagers();
-    // TODO(wire): the plug-in manager's address into the global scope
+    // The palette lists join the managers here: the scope cannot make an engine class itself.
+    CreatePaletteLists(scope);
+    scope.pluginManager = &GetPluginManager();
     CreateKeyShortcuts();
     // TODO(wire): cToolTipBodge::LoadSprite
     GetSongData().Init();
-    // TODO(wire): TrackGrid::Build (installs the close and end-session functors)
+    // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen exists,
+    // the plug-ins are loaded and bound here, as its build does.
+    SplashTextFunctor splash(this);
+    GetPluginManager().Init(&splash);
     // The device states every drawing pass expects.
     RestoreDeviceObjects();
     // TODO(wire): cMainMenu(application, root screen)
@@ -315,7 +342,7 @@ HRESULT CMyD3DApplication::DeleteDeviceObjects()
 HRESULT CMyD3DApplication::FinalCleanup()
 {
     // TODO(wire): SoundDriver::CloseOutput
-    // TODO(wire): ClearClipAndChainPalettes
+    ClearClipAndChainPalettes();
     // COM has no counterpart here.
     return S_OK;
 }

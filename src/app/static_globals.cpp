@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "core/global_scope.h"
+#include "fx/plugin_manager.h"
+#include "song/palette_lists.h"
 #include "song/song_data.h"
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 struct StaticGlobals
 {
     std::unique_ptr<GlobalScope> globalScope;
-    // TODO(wire): master effects chain, plug-in manager
+    // TODO(wire): master effects chain
+    std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<SongData> songData;
     // TODO(wire): sound driver at 115 BPM, FX bus with its 64 buses, track-screen lists, file manager's
     // button table, FX-chain palette
@@ -31,6 +34,8 @@ void ConstructStaticGlobals()
     BindGlobalScope(scope);
     new (scope) GlobalScope;
     g_globals->globalScope.reset(scope);
+    g_globals->pluginManager = std::make_unique<PluginManager>();
+    BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
 }
@@ -42,6 +47,11 @@ void DestroyStaticGlobals()
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
     BindSongData(nullptr);
     g_globals->songData.reset();
+    // Frees every plug-in library; the libraries receive no further call.
+    BindPluginManager(nullptr);
+    g_globals->pluginManager.reset();
+    // The scope cannot free its palette lists itself: they are engine classes above it.
+    DeletePaletteLists(*g_globals->globalScope);
     g_globals->globalScope.reset();
     BindGlobalScope(nullptr);
     delete g_globals;

@@ -57,7 +57,7 @@ GlobalScope::~GlobalScope()
     // TODO(wire): one-shot player
     delete tempFolder;
     tempFolder = nullptr;
-    // TODO(wire): the two palette lists
+    // The two palette lists, engine classes, are freed by the start-up sequence just before the scope.
     // Still here when the device environment was never torn down (a failed start).
     ReleaseDeviceManagers();
 
@@ -97,7 +97,7 @@ void GlobalScope::CreateManagers()
     // TODO(wire): cDrySoundPlayer
     delete undoManager;
     undoManager = new UndoManager;
-    // TODO(wire): sample and clip palettes
+    // The sample and clip palette lists, engine classes, are made by the start-up sequence right after these.
     delete tempFolder;
     tempFolder = new TempFolder(appSettings ? appSettings->GetAppName() : std::string());
 }

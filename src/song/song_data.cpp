@@ -17,6 +17,7 @@
 #include "core/global_scope.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
+#include "song/sound_clip.h"
 
 static_assert(std::is_trivially_copyable_v<SongCell>, "the clipboard and undo copy whole cells");
 static_assert(std::is_standard_layout_v<SongCell>);
@@ -296,6 +297,11 @@ bool SongData::IsSpanFree(int track, int bar, const SoundClip* clip, int32_t cli
     return SpanFits(track, bar, clipLength);
 }
 
+bool SongData::IsSpanFree(int track, int bar, const SoundClip* clip) const
+{
+    return IsSpanFree(track, bar, clip, clip ? clip->length : 0);
+}
+
 bool SongData::IsSpanFreeForCell(int track, int bar, const SongCell& cell) const
 {
     if (!cell.clip || !(cell.selectionFlags & CELL_SEL_CLIP))
@@ -348,6 +354,11 @@ void SongData::WriteSpan(int track, int bar, SoundClip* clip, int32_t length)
         cell.spanIndex = k;
         cell.spanLength = length;
     }
+}
+
+int SongData::PlaceClip(SoundClip* clip, int track, int bar)
+{
+    return PlaceClip(clip, track, bar, clip ? clip->GetLength() : 0);
 }
 
 int SongData::PlaceClip(SoundClip* clip, int track, int bar, int32_t clipLength)

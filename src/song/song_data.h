@@ -118,8 +118,9 @@ public:
 
     // A span fits when it lies inside the grid (bar + length <= 70, so it may end on bar 69) and every
     // cell of it is empty; drops, moves and placing all use this one rule.
-    // TODO(wire): SoundClip::length - add IsSpanFree(track, bar, clip) passing the length the clip keeps.
     bool IsSpanFree(int track, int bar, const SoundClip* clip, int32_t clipLength) const;
+    // The same for the length the clip keeps (SoundClip::length).
+    bool IsSpanFree(int track, int bar, const SoundClip* clip) const;
     // Whether the span of a selected cell fits when that cell moves to (track, bar).
     bool IsSpanFreeForCell(int track, int bar, const SongCell& cell) const;
     // How far a clip may grow from (track, bar); 0 outside the grid.
@@ -129,8 +130,9 @@ public:
 
     // Places the clip at (track, bar), or on the nearest track with room (below first, then above).
     // Returns the track used, or -1 when nothing was placed.
-    // TODO(wire): SoundClip::GetLength - add PlaceClip(clip, track, bar) passing the riff header's length.
     int PlaceClip(SoundClip* clip, int track, int bar, int32_t clipLength);
+    // The same for the length the clip's riff header states (SoundClip::GetLength).
+    int PlaceClip(SoundClip* clip, int track, int bar);
     // Empties the span that starts at (track, bar).
     void RemoveClip(int track, int bar);
     void RemoveAllPlacements(const SoundClip* clip);
