@@ -49,7 +49,7 @@ std::string WithName(const char* text, const char* name)
     std::string line = text ? text : "";
     const size_t at = line.find("%s");
     if (at == std::string::npos)
-        return line + " " + name;
+        return line.empty() ? name : line + " " + name;
     return line.replace(at, 2, name);
 }
 
