@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "audio/dry_sound_player.h"
+#include "audio/sound_driver.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -168,16 +170,23 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
     scope.CreateManagers();
-    // The palette lists join the managers here: the scope cannot make an engine class itself.
+    // The one-shot player and the palette lists join the managers here: the scope cannot make an engine class
+    // itself.
+    delete scope.drySoundPlayer;
+    scope.drySoundPlayer = new cDrySoundPlayer;
     CreatePaletteLists(scope);
     scope.pluginManager = &GetPluginManager();
     CreateKeyShortcuts();
     // TODO(wire): cToolTipBodge::LoadSprite
     GetSongData().Init();
-    // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen exists,
-    // the plug-ins are loaded and bound here, as its build does.
+    // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
+    // exists, the plug-ins are loaded and bound and the sound output opens and takes the song tempo here, as
+    // its build does.
     SplashTextFunctor splash(this);
     GetPluginManager().Init(&splash);
+    GetSoundDriver().Init();
+    if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
+        GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
     // The device states every drawing pass expects.
     RestoreDeviceObjects();
     // TODO(wire): cMainMenu(application, root screen)
@@ -237,7 +246,10 @@ HRESULT CMyD3DApplication::Render()
     // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
-    // TODO(wire): m_pCurrentScreen->Render(0, 0)
+    // TODO(wire): m_pCurrentScreen->Render(0, 0). Until the root screen exists, its first step is here:
+    // the sound driver is pumped whenever the root screen would be drawn.
+    if (!MainMenuShows())
+        GetSoundDriver().Pump();
     // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
     // TODO(wire): cToolTipBodge::Update
     // TODO(wire): SoundFXManager::Update
@@ -341,7 +353,7 @@ HRESULT CMyD3DApplication::DeleteDeviceObjects()
 
 HRESULT CMyD3DApplication::FinalCleanup()
 {
-    // TODO(wire): SoundDriver::CloseOutput
+    GetSoundDriver().CloseOutput();
     ClearClipAndChainPalettes();
     // COM has no counterpart here.
     return S_OK;
@@ -353,7 +365,8 @@ int WinMain(HINSTANCE instance)
     SetAlertHandler(ShowAlert);
     CMyD3DApplication app;
     g_pApp = &app;
-    // TODO(wire): SoundDriver::SetBPM(AppSettings DefaultBPM)
+    if (GetGlobalScope().appSettings)
+        GetSoundDriver().SetBPM(static_cast<float>(GetGlobalScope().appSettings->GetDefaultBPM()));
     if (FAILED(app.Create(instance, 109, 105))) {
         g_pApp = nullptr;
         return 0;

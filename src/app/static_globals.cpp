@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "audio/dry_sound_player.h"
+#include "audio/sound_driver.h"
 #include "core/global_scope.h"
 #include "fx/plugin_manager.h"
 #include "song/palette_lists.h"
@@ -16,8 +18,8 @@ struct StaticGlobals
     // TODO(wire): master effects chain
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<SongData> songData;
-    // TODO(wire): sound driver at 115 BPM, FX bus with its 64 buses, track-screen lists, file manager's
-    // button table, FX-chain palette
+    std::unique_ptr<SoundDriver> soundDriver;
+    // TODO(wire): FX bus with its 64 buses, track-screen lists, file manager's button table, FX-chain palette
 };
 
 StaticGlobals* g_globals = nullptr;
@@ -38,6 +40,8 @@ void ConstructStaticGlobals()
     BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
+    g_globals->soundDriver = std::make_unique<SoundDriver>();
+    BindSoundDriver(g_globals->soundDriver.get());
 }
 
 void DestroyStaticGlobals()
@@ -45,13 +49,18 @@ void DestroyStaticGlobals()
     if (!g_globals)
         return;
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
+    BindSoundDriver(nullptr);
+    g_globals->soundDriver.reset();
     BindSongData(nullptr);
     g_globals->songData.reset();
     // Frees every plug-in library; the libraries receive no further call.
     BindPluginManager(nullptr);
     g_globals->pluginManager.reset();
-    // The scope cannot free its palette lists itself: they are engine classes above it.
-    DeletePaletteLists(*g_globals->globalScope);
+    // The scope cannot delete its one-shot player and palette lists itself: they are engine classes above it.
+    GlobalScope& scope = GetGlobalScope();
+    delete scope.drySoundPlayer;
+    scope.drySoundPlayer = nullptr;
+    DeletePaletteLists(scope);
     g_globals->globalScope.reset();
     BindGlobalScope(nullptr);
     delete g_globals;

@@ -54,7 +54,7 @@ GlobalScope::~GlobalScope()
     appSettings = nullptr;
     delete placeholder;
     placeholder = nullptr;
-    // TODO(wire): one-shot player
+    // The one-shot player, an engine class, is deleted by the start-up sequence just before the scope.
     delete tempFolder;
     tempFolder = nullptr;
     // The two palette lists, engine classes, are freed by the start-up sequence just before the scope.
@@ -94,7 +94,7 @@ void GlobalScope::CreateManagers()
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
     // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from SETTING_SFX_VOLUME)
-    // TODO(wire): cDrySoundPlayer
+    // The one-shot player is an engine class: the application makes it right after these managers.
     delete undoManager;
     undoManager = new UndoManager;
     // The sample and clip palette lists, engine classes, are made by the start-up sequence right after these.

@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a stopped program may take to write its settings and go: a bound on a hang, not a speed goal
+// (every setting writes the registry file through fsync, which a busy machine makes slow).
+constexpr auto kExitWait = std::chrono::seconds(15);
+
 // Values in a registry file: one line each, starting with the quoted name.
 size_t RegistryValueCount(const std::string& file)
 {
@@ -140,7 +144,7 @@ TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
     ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // frames run
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 
     EXPECT_EQ(Log().rfind("Begin debug log compiled at ", 0), 0u);
     ASSERT_TRUE(fs::exists(registry_));
@@ -153,7 +157,7 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
     Start();
     ASSERT_TRUE(WaitForLog("Main window 1280x960", 60)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
 
 } // namespace

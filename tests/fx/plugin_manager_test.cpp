@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
 #include "common/plugin_folder.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
@@ -141,6 +142,7 @@ struct RefusedCase
     const char* file;
     const char* logged;
 };
+PRINT_CASE_NAME(RefusedCase)
 
 class RefusedLibraries : public PluginManagerTest, public ::testing::WithParamInterface<RefusedCase>
 {
@@ -179,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Id63", TestPluginLibrary("id_high.so"), "id_high.so", "answers id 63, outside 1..62"},
                       RefusedCase{"IdTaken", TestPluginLibrary("spy_twin.so"), "spy_twin.so",
                                   "spy_twin.so answers id 30, which \"Alpha\" already has"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    CaseName<RefusedCase>);
 
 TEST_F(PluginManagerTest, ALibraryWithOnlyQueryPluginIsBoundAndEveryOtherCallSkipped)
 {
@@ -252,6 +254,7 @@ struct InstanceCase
     uint32_t id;
     uint32_t instances;
 };
+PRINT_CASE_NAME(InstanceCase)
 
 class Instances : public PluginManagerTest, public ::testing::WithParamInterface<InstanceCase>
 {
@@ -278,7 +281,7 @@ TEST_P(Instances, TheLowestFreeOneUntilNoneIsLeft)
 INSTANTIATE_TEST_SUITE_P(PluginManager, Instances,
                          ::testing::Values(InstanceCase{"Instrument", "query_only.so", 40, 64},
                                            InstanceCase{"Effect", "effect_only.so", 41, 16}),
-                         [](const ::testing::TestParamInfo<InstanceCase>& info) { return std::string(info.param.name); });
+    CaseName<InstanceCase>);
 
 TEST_F(PluginManagerTest, AnInstanceSetsItsOwnBitOnly)
 {

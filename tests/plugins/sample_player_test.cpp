@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
 #include "common/plugin_folder.h"
 #include "common/test_environment.h"
 #include "common/test_samples.h"
@@ -113,6 +114,7 @@ struct PlayCase
     float gain;
     uint32_t startOffset;
 };
+PRINT_CASE_NAME(PlayCase)
 
 class SamplePlays : public SamplePlayerTest, public ::testing::WithParamInterface<PlayCase>
 {
@@ -141,7 +143,7 @@ TEST_P(SamplePlays, FromItsStartAtItsGainIntoTheSendBuffer)
 INSTANTIATE_TEST_SUITE_P(SamplePlayer, SamplePlays,
                          ::testing::Values(PlayCase{"Mono", false, 1.0f, 0}, PlayCase{"Stereo", true, 1.0f, 0},
                                            PlayCase{"HalfGain", false, 0.5f, 0}, PlayCase{"StartOffset", false, 1.0f, 5}),
-                         [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
+    CaseName<PlayCase>);
 
 struct LengthCase
 {
@@ -151,6 +153,7 @@ struct LengthCase
     uint32_t sampleFrames;
     uint32_t soundingFrames; // frames until the voice reports that it has finished
 };
+PRINT_CASE_NAME(LengthCase)
 
 class VoiceLengths : public SamplePlayerTest, public ::testing::WithParamInterface<LengthCase>
 {
@@ -187,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(SamplePlayer, VoiceLengths,
                                            LengthCase{"ZeroBarsIsOne", 600, 0, 40000, 512 * 34},
                                            LengthCase{"OneBarAt120", 120, 1, 100000, 512 * 172},
                                            LengthCase{"ShortSample", 120, 4, 2500, 2500}),
-                         [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+    CaseName<LengthCase>);
 
 TEST_F(SamplePlayerTest, TheFirstBlockOfAVoiceStartsTheSampleAgain)
 {
@@ -244,6 +247,7 @@ struct BadFileCase
     const char* path;
     const char* contents; // written when not null
 };
+PRINT_CASE_NAME(BadFileCase)
 
 class BadSampleFiles : public SamplePlayerTest, public ::testing::WithParamInterface<BadFileCase>
 {
@@ -272,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"NotAWave", "Samples/Text.wav", "this is no wave file"},
                       BadFileCase{"CutShort", "Samples/Short.wav", "RIFFxxxxWAVEfmt "},
                       BadFileCase{"AFolder", "Samples", nullptr}),
-    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+    CaseName<BadFileCase>);
 
 TEST_F(SamplePlayerTest, AClipWithoutASamplePlaysNothing)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
 #include "common/plugin_folder.h"
 #include "common/test_environment.h"
 #include "core/global_scope_settings.h"
@@ -53,6 +54,7 @@ struct NewClipCase
     uint32_t allocated;
     bool logsZero;
 };
+PRINT_CASE_NAME(NewClipCase)
 
 class NewClipSizes : public SoundClipTest, public ::testing::WithParamInterface<NewClipCase>
 {
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NewClipCase{"Zero", kSpyId, 0, 200, true},
                       NewClipCase{"LongerThanThePlugins", kSpyId, 300, 300, false},
                       NewClipCase{"ShorterThanTheHeader", kQueryOnlyId, 100, kClipRiffHeaderSize, false}),
-    [](const ::testing::TestParamInfo<NewClipCase>& info) { return std::string(info.param.name); });
+    CaseName<NewClipCase>);
 
 TEST_F(SoundClipTest, NoBlockForAPluginThatIsNotLoaded)
 {
@@ -210,6 +212,7 @@ struct NameCase
     const char* path;
     const char* expected;
 };
+PRINT_CASE_NAME(NameCase)
 
 class ClipNames : public SoundClipTest, public ::testing::WithParamInterface<NameCase>
 {
@@ -228,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"NameOnly", "Beat", "Beat"}, NameCase{"DottedFolder", "a.b\\c", "c"},
                       NameCase{"SlashFolder", "clips/Pad.scl", "Pad"}, NameCase{"Empty", "", ""},
                       NameCase{"TwoDots", "x\\Kick.v2.SCL", "Kick.v2"}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    CaseName<NameCase>);
 
 TEST_F(SoundClipTest, APathIsKeptToItsRoom)
 {
