@@ -9,6 +9,7 @@
 #include "fx/plugin_manager.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
+#include "song/song_transport.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct StaticGlobals
     // TODO(wire): master effects chain
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<SongData> songData;
+    std::unique_ptr<SongTransport> songTransport;
     std::unique_ptr<SoundDriver> soundDriver;
     // TODO(wire): FX bus with its 64 buses, track-screen lists, file manager's button table, FX-chain palette
 };
@@ -40,6 +42,8 @@ void ConstructStaticGlobals()
     BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
+    g_globals->songTransport = std::make_unique<SongTransport>();
+    BindSongTransport(g_globals->songTransport.get());
     g_globals->soundDriver = std::make_unique<SoundDriver>();
     BindSoundDriver(g_globals->soundDriver.get());
 }
@@ -51,6 +55,8 @@ void DestroyStaticGlobals()
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
     BindSoundDriver(nullptr);
     g_globals->soundDriver.reset();
+    BindSongTransport(nullptr);
+    g_globals->songTransport.reset();
     BindSongData(nullptr);
     g_globals->songData.reset();
     // Frees every plug-in library; the libraries receive no further call.

@@ -7,11 +7,13 @@
 #include <mutex>
 
 #include "audio/dry_sound_player.h"
+#include "audio/sound_clip_que.h"
 #include "audio/wave_out_device.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
+#include "song/song_transport.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ SoundDriver::~SoundDriver()
     delete device_;
     device_ = nullptr;
     FreeBuffers();
+    if (GetSoundClipQue() == voices_)
+        BindSoundClipQue(nullptr);
+    delete voices_;
+    voices_ = nullptr;
 }
 
 void SoundDriver::FreeBuffers()
@@ -106,7 +112,11 @@ HRESULT SoundDriver::Init()
     deviceFull_.store(0, std::memory_order_release);
     selectedDevice_ = 0;
 
-    // TODO(wire): SoundClipQue::SoundClipQue(mixSampleCount_ x 4 bytes), kept as the global voice mixer
+    if (GetSoundClipQue() == voices_)
+        BindSoundClipQue(nullptr);
+    delete voices_;
+    voices_ = new SoundClipQue(mixSampleCount_ * 4, *this);
+    BindSoundClipQue(voices_);
     // TODO(wire): SoundFXManager::SetVetoFunctor(TSpecificFunctor<SoundClipQue> on SoundClipQue::IsBusy)
     // TODO(wire): FXBus::Init
     cDrySoundPlayer* player = GetGlobalScope().drySoundPlayer;
@@ -178,7 +188,9 @@ int32_t SoundDriver::RenderBlock(float* block, int32_t count, bool clear)
 {
     if (clear)
         std::memset(block, 0, static_cast<size_t>(count) * sizeof(float));
-    // TODO(wire): SoundClipQue::Mix(block, count): the voices, the FX bus and the master chain overwrite the block
+    // The voices, the FX bus and the master chain overwrite the block.
+    if (voices_)
+        voices_->Mix(block, count);
     if (IsPaused())
         return count;
     SoundMixBlock data{block, count};
@@ -195,15 +207,16 @@ void SoundDriver::RenderTick(float* block, int32_t count)
         std::memset(block, 0, static_cast<size_t>(count) * sizeof(float));
     else
         RenderBlock(block, count, true);
-    // TODO(wire): SoundClipQue::UpdatePositions(tick_)
-    // TODO(wire): SongTransport::SetTickPosition(tick_)
+    if (voices_)
+        voices_->UpdatePositions(tick_);
+    GetSongTransport().SetTickPosition(tick_);
 
     // Pieces are at most a tick long, so one step per piece keeps the clock exact.
     frameAccumulator_ += static_cast<uint32_t>(count / 2);
     if (frameAccumulator_ >= samplesPerTick_) {
         if (++tick_ >= kTicksPerBar) {
             tick_ = 0;
-            // TODO(wire): SongTransport::NextBar
+            GetSongTransport().NextBar();
         }
         frameAccumulator_ -= samplesPerTick_;
     }

@@ -9,6 +9,7 @@
 #include "platform/threads/critical_section.h"
 #include "platform/win32.h"
 
+class SoundClipQue;
 class TFunctor;
 class WaveOutDevice;
 
@@ -100,6 +101,8 @@ public:
     void SetMixHook(TFunctor* hook) { mixHook1_ = hook; }
     // Taken around every buffer fill and by whoever changes what the fill reads.
     CriticalSection& GetLock() { return lock_; }
+    // The voice mixer that Init made; null before.
+    SoundClipQue* GetVoices() const { return voices_; }
 
 private:
     void FreeBuffers();
@@ -130,6 +133,7 @@ private:
     float cpuLoad_ = 0.0f;
     // A device that did not open at Init is reported once, in the first frame that can show it.
     bool openFailureToAlert_ = false;
+    SoundClipQue* voices_ = nullptr;
 };
 
 // The one sound driver, built with the long-lived globals.

@@ -10,13 +10,18 @@
 #include "fx/plugin_manager.h"
 
 #include <cstring>
+#include <mutex>
 
+#include "audio/sound_clip_que.h"
+#include "audio/sound_driver.h"
 #include "core/global_scope.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "platform/dl/dynamic_library.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
+#include "song/song_data.h"
+#include "song/song_transport.h"
 #include "song/sound_clip.h"
 
 namespace {
@@ -27,6 +32,10 @@ constexpr int kAssertIdHigh = 834;
 constexpr int kAssertNoObject = 659;
 
 constexpr int kTextLoadingPlugin = 25;
+
+// The events a plug-in panel asks the transport for.
+constexpr uint32_t kTransportPlayAlone = 3;
+constexpr uint32_t kTransportSong = 4;
 constexpr int kTextInstrumentMissing = 361;
 constexpr int kTextEffectMissing = 362;
 
@@ -110,7 +119,9 @@ HRESULT PluginManager::Init(TFunctor* splashText, const char* folder)
     // TODO(wire): cInterfaceMenuList, the plug-in select menu
     InitialisePlugins();
 
-    // TODO(wire): SoundDriver::GetBPM - the tempo to every plug-in, as PLUGIN_MSG_SET_TEMPO then APP_MSG_SET_TEMPO
+    const uintptr_t tempo = static_cast<uintptr_t>(GetSoundDriver().GetBPM());
+    BroadcastMessage(PLUGIN_MSG_SET_TEMPO, tempo, 0);
+    BroadcastApplicationMessage(APP_MSG_SET_TEMPO, tempo, 0);
 
     // TODO(wire): the editor panel - PluginBackground "pluginbgnd.bmp", cFXChainList (228 x 89 at 395, 286,
     // disabled), four cFXSlot at (19, 266), (19, 322), (647, 266), (647, 322) in the slot group, the close
@@ -301,6 +312,7 @@ void PluginManager::SetInstanceUsed(uint32_t id, uint32_t instance, bool used)
 
 void PluginManager::ResetInstances()
 {
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
     for (PluginRecord& record : records_)
         record.instanceMap = 0;
 }
@@ -414,11 +426,30 @@ uint32_t PluginManager::OnTransport(void* /*sender*/, void* data)
     const uint32_t event = words[2];
     const bool inSong = words[3] != 0;
     const int32_t bars = static_cast<int32_t>(words[4]);
-    (void)event;
-    (void)inSong;
-    (void)bars;
-    // TODO(wire): SoundClipQue and SongTransport - event 3 plays the open clip alone, event 4 stops or plays
-    // the song with the open clip as preview
+    SoundClipQue* voices = GetSoundClipQue();
+    if ((event != kTransportPlayAlone && event != kTransportSong) || !voices)
+        return 0;
+
+    SoundDriver& driver = GetSoundDriver();
+    std::lock_guard<CriticalSection> hold(driver.GetLock());
+    voices->StopAll(nullptr);
+    if (event == kTransportPlayAlone) {
+        if (openClip_)
+            voices->Play(openClip_, VOICE_FLAGS_EDITOR_ALONE, 0, 0);
+        driver.ResetClock();
+        return 0;
+    }
+    driver.ResetClock();
+    if (!inSong) {
+        // Stop starts the open clip again on its own; a second voice of it would double it.
+        GetSongTransport().Stop(true);
+        return 0;
+    }
+    // The song plays looped from the first bar of the edited span, with the open clip as its track's preview.
+    int32_t spanIndex = 0;
+    GetSongData().GetClipAt(editorTrack_, editorBar_, &spanIndex);
+    const int32_t firstBar = spanIndex > 0 ? editorBar_ - spanIndex + 1 : editorBar_;
+    GetSongTransport().Play(firstBar, bars, true, editorTrack_, openClip_);
     return 0;
 }
 

@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <type_traits>
 
+#include "audio/sound_clip_que.h"
+#include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "core/tfunctor.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "song/sound_clip.h"
@@ -145,9 +149,26 @@ void SongData::ClearAll()
 {
     ResetAllCells();
     extentDirty = 1;
-    // TODO(wire): cSoundClipArchive ClearClipPalette() - empties the clip palette and the undo history.
-    // TODO(wire): Palette ClearSamplePalette() - empties the sample palette.
-    // TODO(wire): cFileManager::ResetProfileBoxes - the song's profile boxes.
+    // The clears free clips and samples that sounding voices read, here or on the mixdown.
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->StopAll(nullptr);
+    // TODO(wire): cSoundClipArchive registers its ClearClipPalette (clip palette and undo history), the sample
+    // studio ClearSamplePalette (sample palette) and cFileManager ResetProfileBoxes, through AddClearListener.
+    for (TFunctor* listener : clearListeners_)
+        listener->Call(this, nullptr);
+}
+
+void SongData::AddClearListener(TFunctor* listener)
+{
+    if (listener && std::find(clearListeners_.begin(), clearListeners_.end(), listener) == clearListeners_.end())
+        clearListeners_.push_back(listener);
+}
+
+void SongData::RemoveClearListener(TFunctor* listener)
+{
+    clearListeners_.erase(std::remove(clearListeners_.begin(), clearListeners_.end(), listener),
+                          clearListeners_.end());
 }
 
 void SongData::ResetAllCells()

@@ -3,10 +3,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32.h"
 
 class SoundClip;
+class TFunctor;
 
 constexpr int kSongTracks = 99;
 constexpr int kSongBars = 70;
@@ -97,8 +99,14 @@ public:
 
     // The empty song; called once at start-up before the root screen is built.
     HRESULT Init();
-    // Before a song is loaded: every cell reset (track headers keep their values), then the palettes emptied.
+    // Before a song is loaded: every cell reset (track headers keep their values), every voice stopped, then
+    // the palettes emptied by the clear listeners.
     void ClearAll();
+    // The palettes a song clear empties belong to higher layers (the clip archive empties the clip palette and
+    // the undo history, the sample studio the sample palette, the file manager its profile boxes), which
+    // register here. Called in order under the sound driver's lock, with the song as sender; not owned.
+    void AddClearListener(TFunctor* listener);
+    void RemoveClearListener(TFunctor* listener);
 
     // Null, after an assertion, for a position outside the grid.
     SongCell* GetCell(int track, int bar);
@@ -160,6 +168,7 @@ private:
     int32_t endBar = 0;
     // TODO(wire): LoadSave loader - the song file loader lives here, before the grid.
     SongTrack tracks[kSongTracks];
+    std::vector<TFunctor*> clearListeners_;
 };
 
 // The one song of the run, built with the other long-lived globals.

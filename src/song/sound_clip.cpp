@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
+#include "audio/sound_clip_que.h"
+#include "audio/sound_driver.h"
 #include "core/file_helpers.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
@@ -50,7 +53,10 @@ void SoundClip::FreeRiff()
 bool SoundClip::Release()
 {
     WriteDebugLog("Releasing a sound clip!\n");
-    // TODO(wire): SoundClipQue - the voices that play this clip stop first, under the driver's lock
+    // A voice still playing the clip would read the riff block after it has gone, here or on the mixdown.
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->StopVoicesOf(this);
     PluginManager& plugins = GetPluginManager();
     if (riff)
         plugins.SendApplicationMessage(pluginId, APP_MSG_FREE_RIFF, reinterpret_cast<uintptr_t>(riff), 0);
@@ -119,7 +125,10 @@ void SoundClip::CloneFrom(const SoundClip& source, const char* clipPath)
 
 void SoundClip::Unload()
 {
-    // TODO(wire): SoundClipQue::StopAll(null) under the driver's lock, then FXBus::Reset
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->StopAll(nullptr);
+    // TODO(wire): FXBus::Reset
     // TODO(wire): Palette<FXChain>::Release - the chain is shared through the FX-chain palette, so it is
     // released there, never deleted here
     fxChain = nullptr;
