@@ -191,7 +191,8 @@ HRESULT SongTransport::TriggerBar(int32_t bar)
 
 HRESULT SongTransport::SetTickPosition(uint32_t tick)
 {
-    if (!playing_ || currentBar_ == endBar_)
+    // From the end bar on, the time keeps the song's length that NextBar gave it.
+    if (!playing_ || currentBar_ >= endBar_)
         return S_OK;
     elapsed_ = (timeGetTime() - startTime_) / 10;
     const float position = static_cast<float>(tick);
