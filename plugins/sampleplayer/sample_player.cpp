@@ -175,24 +175,25 @@ int32_t Render(SamplePlayerRiff* riff, float* send, int32_t count)
 
     const uint32_t frames = static_cast<uint32_t>(count / 2);
     const uint32_t left = state.position < playable ? static_cast<uint32_t>(playable - state.position) : 0;
-    const uint32_t n = std::min(frames, left);
+    const int32_t n = static_cast<int32_t>(std::min(frames, left));
     if (n > 0) {
         const float gain = riff->gain * header.gain;
         const uint32_t channels = sample->channels;
-        const float* from = sample->samples + size_t{riff->startOffset + state.position} * channels;
+        const float* __restrict from = sample->samples + size_t{riff->startOffset + state.position} * channels;
+        float* __restrict to = send;
         if (channels == 2) {
-            for (uint32_t i = 0; i < n; ++i) {
-                send[2 * i] += from[2 * i] * gain;
-                send[2 * i + 1] += from[2 * i + 1] * gain;
+            for (int32_t i = 0; i < n; ++i) {
+                to[2 * i] += from[2 * i] * gain;
+                to[2 * i + 1] += from[2 * i + 1] * gain;
             }
         } else {
-            for (uint32_t i = 0; i < n; ++i) {
+            for (int32_t i = 0; i < n; ++i) {
                 const float value = from[i] * gain;
-                send[2 * i] += value;
-                send[2 * i + 1] += value;
+                to[2 * i] += value;
+                to[2 * i + 1] += value;
             }
         }
-        state.position += n;
+        state.position += static_cast<uint32_t>(n);
     }
     if (state.position >= playable) {
         state.sounding = 0;

@@ -31,13 +31,14 @@ float* NewBuffer(uint32_t bytes)
     return new float[std::max<size_t>(floats, 1)]();
 }
 
-void Scale(float* values, int32_t count, float gain)
+void Scale(float* __restrict values, int32_t count, float gain)
 {
     for (int32_t i = 0; i < count; ++i)
         values[i] *= gain;
 }
 
-void Add(float* into, const float* values, int32_t count)
+// The buffers never overlap; saying so lets the loop run on vectors.
+void Add(float* __restrict into, const float* __restrict values, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         into[i] += values[i];
@@ -233,7 +234,11 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
         WriteDebugLog("NrSamples Exceeds buffer size\n");
         return E_FAIL;
     }
-    ClearBuffers(count);
+    // Each voice's buffers are cleared just before its render rather than all at once here, so that they are
+    // still in the cache while the voice is mixed.
+    const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+    std::memset(output_, 0, bytes);
+    std::memset(drySum_, 0, bytes);
     // TODO(wire): FXBus::BeginBlock(count)
     SongData& song = GetSongData();
 
@@ -253,10 +258,13 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
         riff->instance = voice.instance;
 
         bool sendOn = true;
-        if (voice.flags & VOICE_SKIP_SILENCE)
+        if (voice.flags & VOICE_SKIP_SILENCE) {
             sendOn = SkipSilence(voice, count);
-        else
+        } else {
+            std::memset(voice.send, 0, bytes);
+            std::memset(voice.dry, 0, bytes);
             voice.clip->Mix(voice.send, voice.dry, count, voice.startFlags, true);
+        }
 
         if (voice.flags == VOICE_GRID) {
             ApplyEnvelopes(voice, count, muteGain);
@@ -292,6 +300,13 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
 
 namespace {
 
+// A channel's share of the volume, held to 0..1; written with plain selections so the loop has no branch.
+inline float Share(float share)
+{
+    share = share < 0.0f ? 0.0f : share;
+    return share > 1.0f ? 1.0f : share;
+}
+
 // One point of a voice's envelope moves on a tick; true when it wrapped into the next bar.
 bool StepPoint(uint32_t& tick, int32_t& bar)
 {
@@ -317,7 +332,8 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
     const uint32_t samplesPerTick = std::max<uint32_t>(driver_.GetSamplesPerTick(), 1);
     const float sixteenth = static_cast<float>(driver_.GetSamplesPerBar()) * 0.0625f;
     const float inverse = sixteenth > 0.0f ? 1.0f / sixteenth : 0.0f;
-    const float trackVolume = header->volume;
+    // The track's volume in percent, the master gain and the mute, as one factor of every frame's volume.
+    const float gainScale = header->volume * 0.01f * masterGain_ * muteGain;
     const float trackPan = header->pan;
 
     // The two points being interpolated change only when a tick steps.
@@ -325,9 +341,11 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
     float volumeStep = 0.0f;
     float panFrom = 0.0f;
     float panStep = 0.0f;
+    // The track's 70 cells lie one after another; the point bars never leave them.
+    const SongCell* cells = song.GetCell(voice.track, 0);
     const auto fetchPoints = [&]() {
-        const SongCell* current = song.GetCell(voice.track, voice.currentPointBar);
-        const SongCell* next = song.GetCell(voice.track, voice.nextPointBar);
+        const SongCell* current = cells + voice.currentPointBar;
+        const SongCell* next = cells + voice.nextPointBar;
         const uint32_t kc = voice.currentPointTick / kTicksPerPoint;
         const uint32_t kn = voice.nextPointTick / kTicksPerPoint;
         volumeFrom = current->volumePoints[kc];
@@ -337,10 +355,10 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
     };
     fetchPoints();
 
-    float* send = voice.send;
-    float* dry = voice.dry;
-    const int32_t frames = count / 2;
-    for (int32_t i = 0; i < frames; ++i) {
+    float* __restrict send = voice.send;
+    float* __restrict dry = voice.dry;
+    const uint32_t frames = static_cast<uint32_t>(count / 2);
+    for (uint32_t i = 0; i < frames;) {
         if (++voice.sampleCounter >= samplesPerTick) {
             voice.sampleCounter -= samplesPerTick;
             if (StepPoint(voice.currentPointTick, voice.currentPointBar)) {
@@ -355,26 +373,27 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
             }
             fetchPoints();
         }
-        const float t = voice.phase * inverse;
-        const float volume = (volumeFrom + volumeStep * t) * trackVolume * 0.01f;
-        const float balance = panFrom + panStep * t - trackPan;
-        // A positive balance lowers the right channel, a negative one the left.
-        float left = volume;
-        float right = volume;
-        if (balance > 1.0f)
-            right = 0.0f;
-        else if (balance < -1.0f)
-            left = 0.0f;
-        else if (balance <= 0.0f)
-            left = volume * (1.0f + balance);
-        else
-            right = volume * (1.0f - balance);
-        const float leftGain = masterGain_ * left * muteGain;
-        const float rightGain = masterGain_ * right * muteGain;
-        send[2 * i] *= leftGain;
-        send[2 * i + 1] *= rightGain;
-        dry[2 * i] *= leftGain;
-        dry[2 * i + 1] *= rightGain;
-        voice.phase += 1.0f;
+        // This frame and the ones up to the next tick step share their two points; the phase goes up by one
+        // a frame, so the run is worked through without a branch.
+        const uint32_t run = std::min(frames - i, samplesPerTick - voice.sampleCounter);
+        voice.sampleCounter += run - 1;
+        const float phase = voice.phase;
+        float* __restrict sendRun = send + 2 * i;
+        float* __restrict dryRun = dry + 2 * i;
+        const int32_t length = static_cast<int32_t>(run);
+        for (int32_t j = 0; j < length; ++j) {
+            const float t = (phase + static_cast<float>(j)) * inverse;
+            const float volume = (volumeFrom + volumeStep * t) * gainScale;
+            const float balance = panFrom + panStep * t - trackPan;
+            // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
+            const float leftGain = volume * Share(1.0f + balance);
+            const float rightGain = volume * Share(1.0f - balance);
+            sendRun[2 * j] *= leftGain;
+            sendRun[2 * j + 1] *= rightGain;
+            dryRun[2 * j] *= leftGain;
+            dryRun[2 * j + 1] *= rightGain;
+        }
+        voice.phase = phase + static_cast<float>(run);
+        i += run;
     }
 }

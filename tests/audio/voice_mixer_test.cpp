@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audition_player.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "common/case_names.h"
@@ -263,6 +264,32 @@ TEST_F(VoiceMixer, ReleasingASoundingClipEndsItsVoice)
     ASSERT_TRUE(GetGlobalScope().clipPalette->Release(clip));
     EXPECT_EQ(Voices().CountActiveVoices(), 0);
     EXPECT_EQ(MixPiece()[0], 0.0f);
+}
+
+TEST_F(VoiceMixer, TheAuditionPlayerPlaysAClipAloneAndLetsGoOfTheOneItKept)
+{
+    WriteTestSample("Samples\\Audition.wav", std::vector<float>(4000, 20.0f), true);
+    SoundClip* listed = MakeClip("Samples\\Audition.wav");
+    ASSERT_EQ(Voices().Play(MakeClip("Samples\\Audition.wav"), VOICE_NOT_GRID | VOICE_FIRST_BLOCK, 1, 0), S_OK);
+    cAuditionPlayer audition;
+    audition.PlayClip(listed, false);
+    EXPECT_EQ(Voices().CountActiveVoices(), 1);
+    EXPECT_EQ(Voices().GetVoice(0).clip, listed);
+    EXPECT_EQ(Voices().GetVoice(0).startFlags, VOICE_FLAGS_SOLO);
+    EXPECT_EQ(MixPiece()[0], 20.0f);
+    audition.Stop(false);
+    EXPECT_EQ(Voices().CountActiveVoices(), 0);
+
+    // A clip that the player keeps is its own: it goes when the player lets go of it.
+    auto* kept = new SoundClip;
+    kept->CloneFrom(*listed, "Kept");
+    const size_t mark = DebugLogMark();
+    audition.PlayClip(kept, true);
+    EXPECT_EQ(audition.GetHeldClip(), kept);
+    audition.Shutdown();
+    EXPECT_EQ(audition.GetHeldClip(), nullptr);
+    EXPECT_EQ(Voices().CountActiveVoices(), 0);
+    EXPECT_EQ(DebugLogLinesSince(mark), std::vector<std::string>{"Releasing a sound clip!"});
 }
 
 } // namespace

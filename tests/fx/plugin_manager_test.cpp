@@ -9,12 +9,14 @@
 
 #include "common/case_names.h"
 #include "common/plugin_folder.h"
+#include "audio/sound_driver.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/language_table_fixture.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "fx/plugin_manager.h"
+#include "song/song_transport.h"
 #include "song/sound_clip.h"
 
 namespace {
@@ -92,9 +94,13 @@ TEST_F(PluginManagerTest, QueriesInNameOrderThenInitialisesInIdOrder)
         const Lines calls = StartUpCalls(spy);
         expected.insert(expected.end(), calls.begin(), calls.end());
     }
-    Lines spies = Spies();
-    spies.resize(std::min(spies.size(), expected.size()));
-    EXPECT_EQ(spies, expected);
+    // Then the driver's tempo, to every plug-in in id order, as a plug-in message and as an application one.
+    const std::string tempo = std::to_string(static_cast<int>(GetSoundDriver().GetBPM()));
+    for (const char* spy : {"Beta", "Alpha"})
+        expected.push_back(std::string("Spy ") + spy + ": SendMessagePlugin B6300000 " + tempo + " 0");
+    for (const char* spy : {"Beta", "Alpha"})
+        expected.push_back(std::string("Spy ") + spy + ": SendApplicationMessage 1 " + tempo + " 0");
+    EXPECT_EQ(Spies(), expected);
 
     EXPECT_TRUE(manager_.IsPluginLoaded(20));
     EXPECT_TRUE(manager_.IsPluginLoaded(30));
@@ -314,15 +320,31 @@ TEST_F(PluginManagerTest, MissingPluginTextsUseTheBuiltInNameOrTheOneTheClipKept
     }
 }
 
-TEST_F(PluginManagerTest, InitPutsTheTransportFunctorIntoTheScope)
+TEST_F(PluginManagerTest, PanelsStopTheSongThroughTheTransportFunctor)
 {
     Load({});
+    ASSERT_EQ(GetSoundDriver().Init(), S_OK);
     TFunctor* transport = GetGlobalScope().transportCallback;
     ASSERT_NE(transport, nullptr);
-    // A record of five words with an event that means nothing, and none at all: both ignored.
-    uint32_t record[5] = {0, 0, 9, 0, 0};
-    EXPECT_EQ(transport->Call(nullptr, record), 0u);
+    SongTransport& song = GetSongTransport();
+    song.Play(0, 4, false, -1, nullptr);
+    // An event that means nothing, and no record at all: both ignored.
+    uint32_t unknown[5] = {0, 0, 9, 0, 0};
+    EXPECT_EQ(transport->Call(nullptr, unknown), 0u);
     EXPECT_EQ(transport->Call(nullptr, nullptr), 0u);
+    EXPECT_TRUE(song.IsPlaying());
+    // Event 4 outside the song: the transport stops.
+    uint32_t stop[5] = {0, 0, 4, 0, 0};
+    EXPECT_EQ(transport->Call(nullptr, stop), 0u);
+    EXPECT_FALSE(song.IsPlaying());
+    // Event 4 in the song: the song plays looped from the editor's bar for the bars asked.
+    uint32_t inSong[5] = {0, 0, 4, 1, 2};
+    EXPECT_EQ(transport->Call(nullptr, inSong), 0u);
+    EXPECT_TRUE(song.IsPlaying());
+    EXPECT_TRUE(song.IsLooping());
+    EXPECT_EQ(song.GetEndBar(), song.GetLoopStartBar() + 2);
+    song.Stop(true);
+    GetSoundDriver().CloseOutput();
 }
 
 } // namespace
