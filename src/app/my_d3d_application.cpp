@@ -22,6 +22,7 @@
 #include "platform/window/window.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
+#include "song/song_transport.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
@@ -205,7 +206,9 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
         // TODO(wire): TrackGrid::PauseBackdrop(false)
         return;
     }
-    // TODO(wire): refused while the song plays (SongTransport) or the sample studio plays or records
+    // TODO(wire): refused while the sample studio plays or records
+    if (GetSongTransport().IsPlaying())
+        return;
     if (!m_pMainMenu)
         return; // TODO(wire): cMainMenu
     (void)slideIn; // TODO(wire): cMainMenu::CaptureTrackScreen when slideIn
@@ -277,7 +280,9 @@ void CMyD3DApplication::DispatchShortcuts()
     table.MatchKeyDown(keys.live ? keys.lastKeyDown : 0);
     table.MatchKeyUp(keys.live ? keys.lastKeyUp : 0);
 
-    // TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
+    // TODO(wire): stop while the sample studio plays or records
+    if (GetSongTransport().IsPlaying())
+        return;
 
     const bool mainMenuShows = MainMenuShows();
     const bool trackScreenShows = !mainMenuShows; // TODO(wire): and TrackGrid's screen id is 0

@@ -86,17 +86,15 @@ private:
     uint32_t cursor_ = 0; // the id GetNextPlugin looks on from
     // TODO(wire): PluginBackground "pluginbgnd.bmp", the external chain (MasterFX) and its close-button byte
     SoundClip* openClip_ = nullptr;
-    int32_t openClipLength_ = 0;
-    // TODO(wire): the owner TrackGrid
+    // TODO(wire): the open clip's length at opening, the owner TrackGrid
     int32_t maxRiffSize_ = 0;
     // TODO(wire): cInterfaceMenuList select menu, close button position, select and close buttons,
     // cFXChainList and the four cFXSlot
+    // The arranger cell the editor opened on; the editor sets it.
     int32_t editorBar_ = 0;
     int32_t editorTrack_ = 0;
-    int32_t pendingId_ = -1;
-    int32_t enteredId_ = -1;
-    // TODO(wire): the pending panel switch, the slot group, the clip waiting to be saved and the name dialog's
-    // functor (PluginManager::SaveEditedClip)
+    // TODO(wire): the pending and entered plug-in ids, the pending panel switch, the slot group, the clip
+    // waiting to be saved and the name dialog's functor (PluginManager::SaveEditedClip)
 };
 
 // The one plug-in manager of the run, once the start-up sequence has bound it.

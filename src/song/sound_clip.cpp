@@ -74,8 +74,11 @@ ClipRiffHeader* SoundClip::NewClip(uint32_t size, uint32_t id, int32_t lengthInB
     if (size == 0)
         WriteDebugLog("***** Tried to allocate zero bytes in SoundClip::NewClip *****\n");
 
-    // A block shorter than the plug-in's own riff size would let the plug-in read and write past it.
+    // The plug-in lets go of what it attached to a block this clip had before.
+    if (riff)
+        plugins.SendApplicationMessage(pluginId, APP_MSG_FREE_RIFF, reinterpret_cast<uintptr_t>(riff), 0);
     FreeRiff();
+    // A block shorter than the plug-in's own riff size would let the plug-in read and write past it.
     const uint32_t pluginSize = static_cast<uint32_t>(std::max(plugins.GetRiffDataSize(id), 0));
     const uint32_t bytes = std::max({size, pluginSize, kClipRiffHeaderSize});
     uint8_t* block = new (std::nothrow) uint8_t[bytes]();

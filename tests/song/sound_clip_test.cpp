@@ -108,6 +108,16 @@ TEST_F(SoundClipTest, NoBlockForAPluginThatIsNotLoaded)
     EXPECT_EQ(clip.GetMemorySize(), sizeof(SoundClip));
 }
 
+TEST_F(SoundClipTest, ANewBlockLetsThePluginGoOfTheOldOne)
+{
+    SoundClip clip;
+    ASSERT_NE(clip.NewClip(200, kSpyId, 1, 0, 0, SpyInfo()), nullptr);
+    EXPECT_TRUE(Spies().empty());
+    ASSERT_NE(clip.NewClip(200, kSpyId, 2, 0, 0, SpyInfo()), nullptr);
+    EXPECT_EQ(Spies(), Lines{"Spy Beta: SendApplicationMessage 6"});
+    EXPECT_EQ(clip.GetLength(), 2);
+}
+
 TEST_F(SoundClipTest, TheAppearanceSettingDecidesWhetherTheNewPanelIsCollapsed)
 {
     Preferences::cPrefVal* appearance = GetPrefVal(SETTING_PLUGIN_APPEARANCE);
