@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/global_scope.h"
+#include "gfx/sprite_manager.h"
 #include "plugin_interface.h"
 #include "platform/log/debug_log.h"
 #include "ravo_plugin.h"
@@ -111,6 +112,20 @@ void TakeSample(SamplePlayerRiff* riff)
     riff->sampleSerial = serial;
     if (slot)
         g_player.holders[riff] = slot;
+}
+
+// A sprite of the host's table, read through the shared declarations; the host's records stay put for the run.
+// Null before the host has its sprites, or when its skin has no sprite of that name.
+Sprite* HostSprite(const char* name)
+{
+    const SpriteManager* sprites = g_player.scope ? g_player.scope->spriteManager : nullptr;
+    if (!sprites || !sprites->records)
+        return nullptr;
+    for (int32_t i = 0; i < sprites->count && i < sprites->capacity; ++i) {
+        if (std::strncmp(sprites->records[i].name, name, kSpriteNameSize) == 0)
+            return &sprites->records[i];
+    }
+    return nullptr;
 }
 
 int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
@@ -244,9 +259,8 @@ int32_t GetClipInfo(ClipInfo* info)
 {
     if (!info)
         return 0;
-    // TODO(wire): SpriteManager::FindSprite - the clip sprites of the host's sprite manager, through the scope
-    info->oneBarSprite = nullptr;
-    info->firstCellSprite = nullptr;
+    info->oneBarSprite = HostSprite("SampleClipOneBar");
+    info->firstCellSprite = HostSprite("SampleClipFirst");
     info->colour = kClipColour;
     std::snprintf(info->defaultPath, sizeof(info->defaultPath), "%s", kDefaultClipPath);
     std::snprintf(info->clipName, sizeof(info->clipName), "%s", kClipName);

@@ -7,6 +7,7 @@
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
 #include "fx/plugin_manager.h"
+#include "gfx/graphics_managers.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
@@ -38,6 +39,8 @@ void ConstructStaticGlobals()
     BindGlobalScope(scope);
     new (scope) GlobalScope;
     g_globals->globalScope.reset(scope);
+    scope->createGraphicsManagers = CreateGraphicsManagers;
+    scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
     g_globals->pluginManager = std::make_unique<PluginManager>();
     BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();

@@ -81,13 +81,9 @@ HRESULT SongTransport::Play(int32_t startBar, int32_t count, bool loop, int32_t 
 
 HRESULT SongTransport::Stop(bool stopVoices)
 {
-    SoundDriver& driver = GetSoundDriver();
-    std::lock_guard<CriticalSection> hold(driver.GetLock());
-    const float tempo = SongTempo();
-    driver.SetWinding(false);
-    driver.SetBPM(tempo);
-    windMode_ = WIND_NONE;
-    reverse_ = 0;
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    // Winding ends with the song's tempo.
+    EndWind();
     if (stopVoices)
         StopVoices(nullptr);
     if (playing_) {

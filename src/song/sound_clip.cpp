@@ -2,6 +2,7 @@
 #include "song/sound_clip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -10,9 +11,12 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "core/file_helpers.h"
+#include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
 #include "fx/plugin_manager.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
 
 namespace {
@@ -31,9 +35,29 @@ void CopyText(char* to, size_t size, const char* from)
 
 } // namespace
 
+SoundClip::SharedSprites SoundClip::sharedSprites_;
+
 SoundClip::SoundClip()
 {
-    // TODO(wire): SpriteManager::FindSprite - the first clip looks up the four shared clip sprites
+    GetSharedSprites();
+}
+
+const SoundClip::SharedSprites& SoundClip::GetSharedSprites()
+{
+    // A missing sprite is reported by the sprite manager; without one (before the device) nothing is kept.
+    SpriteManager* sprites = GetGlobalScope().spriteManager;
+    const void* table = sprites ? static_cast<const void*>(sprites->records) : nullptr;
+    if (table == sharedSprites_.from)
+        return sharedSprites_;
+    sharedSprites_ = SharedSprites{};
+    if (sprites) {
+        sharedSprites_.right = sprites->FindSprite("SoundClipRight", true);
+        sharedSprites_.middle = sprites->FindSprite("SoundClipMiddle", true);
+        sharedSprites_.rightLit = sprites->FindSprite("SoundClipRightLit", true);
+        sharedSprites_.middleLit = sprites->FindSprite("SoundClipMiddleLit", true);
+        sharedSprites_.from = table;
+    }
+    return sharedSprites_;
 }
 
 SoundClip::~SoundClip()
@@ -186,4 +210,33 @@ int32_t SoundClip::GetLength() const
 uint32_t SoundClip::GetMemorySize() const
 {
     return static_cast<uint32_t>(sizeof(SoundClip)) + (riff ? riffSize : 0);
+}
+
+double SoundClip::GetSpriteHeight() const
+{
+    return oneBarSprite ? static_cast<double>(oneBarSprite->GetHeight()) : 0.0;
+}
+
+void SoundClip::Draw(float x, float y, float scale, bool white) const
+{
+    const uint32_t argb = white ? 0xFFFFFFFFu : colour;
+    if (length < 1)
+        return;
+    if (length == 1) {
+        if (oneBarSprite)
+            oneBarSprite->DrawScaled(x, y, scale, scale, argb);
+        return;
+    }
+    if (!firstCellSprite)
+        return;
+    const SharedSprites& shared = GetSharedSprites();
+    firstCellSprite->DrawScaled(x, y, scale, scale, argb);
+    const float step = std::floor(static_cast<float>(firstCellSprite->GetWidth()) * scale);
+    float at = x + step;
+    for (int32_t i = 0; i < length - 2; ++i, at += step) {
+        if (shared.middle)
+            shared.middle->DrawScaled(at, y, scale, scale, argb);
+    }
+    if (shared.right)
+        shared.right->DrawScaled(at, y, scale, scale, argb);
 }

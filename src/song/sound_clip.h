@@ -44,9 +44,24 @@ public:
     // The riff header's length in bars; 0 without a riff block.
     int32_t GetLength() const;
     uint32_t GetMemorySize() const;
-    // TODO(wire): SoundClip::GetSpriteHeight and SoundClip::Draw, through Sprite and the four shared clip
-    // sprites "SoundClipRight", "SoundClipMiddle", "SoundClipRightLit", "SoundClipMiddleLit".
+    // The pixel height of the one-bar sprite: the row height of clip strips. 0 without the sprite.
+    double GetSpriteHeight() const;
+    // The clip's strip at (x, y), scaled, in its colour (white when asked): the one-bar sprite for a clip one bar
+    // long, else the first-cell sprite, a middle piece a bar and the right end.
+    void Draw(float x, float y, float scale, bool white) const;
     // TODO(wire): SoundClip::Write, Save, ReadHeader and Load with the clip file format.
+
+    // The pieces every clip's strip shares, looked up once the sprites exist: by the first clip made, and again
+    // only when the scope's sprite manager is another one (its records would be gone).
+    struct SharedSprites
+    {
+        const Sprite* right = nullptr;
+        const Sprite* middle = nullptr;
+        const Sprite* rightLit = nullptr;
+        const Sprite* middleLit = nullptr;
+        const void* from = nullptr; // the sprite table they were found in
+    };
+    static const SharedSprites& GetSharedSprites();
 
     // Fields in their shared order: plug-in panels read the clip they are given.
     uint32_t pluginId = 0;
@@ -71,4 +86,6 @@ public:
 
 private:
     void FreeRiff();
+
+    static SharedSprites sharedSprites_;
 };

@@ -68,14 +68,7 @@ TEST_F(SongPlayback, ASongOfShippedSamplesComesOutOfTheDiskDriverAtItsBars)
     }
     ASSERT_EQ(GetSoundDriver().Init(), S_OK);
 
-    const std::string bytes = ReadWholeFile(recording);
-    std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    // The device may have played silence before the first buffer came.
-    size_t start = 0;
-    while (start + 1 < out.size() && out[start] == 0 && out[start + 1] == 0)
-        start += 2;
-    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(start));
+    const std::vector<int16_t> out = ReadRecording(recording);
     const size_t frames = static_cast<size_t>(FramesToBar(4));
     ASSERT_GE(out.size(), 2 * frames);
 
