@@ -37,7 +37,11 @@ void PcmRing::MixInto(float* samples, int32_t floats)
         return;
     const uint64_t head = head_.load(std::memory_order_relaxed);
     const uint64_t ready = tail_.load(std::memory_order_acquire) - head;
-    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(ready, static_cast<uint32_t>(floats) / 2));
+    const uint32_t wanted = static_cast<uint32_t>(floats) / 2;
+    if (!primed_ && ready < std::min(prefill_, capacity_))
+        return;
+    primed_ = ready >= wanted;
+    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(ready, wanted));
     for (uint32_t f = 0; f < take; ++f) {
         const int16_t* frame = &frames_[static_cast<size_t>((head + f) % capacity_) * kChannels];
         samples[2 * f] += static_cast<float>(frame[0]);
@@ -50,4 +54,5 @@ void PcmRing::Reset()
 {
     head_.store(0, std::memory_order_release);
     tail_.store(0, std::memory_order_release);
+    primed_ = false;
 }

@@ -20,8 +20,10 @@ public:
     uint32_t GetCapacity() const { return capacity_; }
 
     // Reader: adds up to floats / 2 frames into the interleaved stereo block; a ring that runs short leaves
-    // the rest of the block as it was.
+    // the rest of the block as it was. After a Reset, and after running dry, nothing is taken until the ring
+    // holds the prefill, so a writer that delivers in pieces smaller than a block is heard without gaps.
     void MixInto(float* samples, int32_t floats);
+    void SetPrefill(uint32_t frames) { prefill_ = frames; }
     // Frames that MixInto has taken since the last Reset: what has been heard.
     uint64_t GetPlayedFrames() const { return head_.load(std::memory_order_acquire); }
 
@@ -31,6 +33,8 @@ public:
 private:
     std::unique_ptr<int16_t[]> frames_;
     uint32_t capacity_ = 0;
+    uint32_t prefill_ = 0;
+    bool primed_ = false; // the reader's own
     // Counts of frames ever read and written: the reader owns head, the writer tail.
     std::atomic<uint64_t> head_{0};
     std::atomic<uint64_t> tail_{0};

@@ -25,6 +25,8 @@ const char* const kMicrophoneNames[] = {"Microphone", "Mic Volume", "Master Volu
 constexpr const char* kMessageTitle = "Audio Capture System";
 // A quarter of a second of monitored input may wait for the driver; more is dropped, so the delay stays short.
 constexpr uint32_t kMonitorFrames = 11025;
+// The input arrives in pieces of about 23 ms and the driver takes 50 ms at once: it waits for a block and a half.
+constexpr uint32_t kMonitorPrefill = 3308;
 
 std::vector<std::string>& CaptureDeviceList()
 {
@@ -382,6 +384,7 @@ void AudioCapture::BuildPreview()
     if (renderer_ || !card || sources_[currentSource_].monitor == 0)
         return;
     renderer_ = new PcmRing(kMonitorFrames);
+    renderer_->SetPrefill(kMonitorPrefill);
     if (!GetSoundDriver().AddOutboardSource(renderer_)) {
         WriteDebugLog("AudioCapture: the sound driver mixes no more sources; the input is not heard\n");
         delete renderer_;

@@ -53,7 +53,11 @@ bool GetCDErrorText(uint32_t error, char* text, uint32_t size)
     return false;
 }
 
-cCDPlayer::cCDPlayer(HWND window) : window_(window), ring_(std::make_unique<PcmRing>(kRingFrames)) {}
+cCDPlayer::cCDPlayer(HWND window) : window_(window), ring_(std::make_unique<PcmRing>(kRingFrames))
+{
+    // The sound starts with one read in hand, so the first blocks are whole.
+    ring_->SetPrefill(kSectorsPerRead * kCDFramesPerSector);
+}
 
 cCDPlayer::~cCDPlayer()
 {
