@@ -8,6 +8,7 @@
 #include "audio/audio_driver_switch.h"
 #include "audio/dry_sound_player.h"
 #include "capture_fixture.h"
+#include "common/stereo_signal.h"
 #include "config/audio_capture.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -17,16 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<int16_t> Signal(uint32_t frames)
-{
-    std::vector<int16_t> pcm;
-    for (uint32_t f = 0; f < frames; ++f) {
-        pcm.push_back(static_cast<int16_t>(1000 + (f * 7) % 20000));
-        pcm.push_back(static_cast<int16_t>(-1000 - static_cast<int32_t>((f * 11) % 20000)));
-    }
-    return pcm;
-}
 
 // Takes messages as the frame loop would until the capture card's notification comes. SDL ends each batch of
 // events it polls, so the loop asks more than once.
@@ -114,7 +105,7 @@ TEST_F(CaptureOnDummy, TheStereoMixRecordsWhatTheDriverPlayed)
     cDrySoundPlayer player;
     scope.drySoundPlayer = &player;
     ASSERT_EQ(GetSoundDriver().Init(), S_OK) << "the driver takes the one-shot player at its start";
-    const std::vector<int16_t> sound = Signal(10000);
+    const std::vector<int16_t> sound = StereoSignal(10000);
 
     ASSERT_EQ(capture_.SelectSource(CAPTURE_SOURCE_STEREO_MIX, true), 1);
     ASSERT_EQ(capture_.StartRecording(), S_OK);
@@ -170,7 +161,7 @@ protected:
 
     void SetUp() override
     {
-        signal_ = Signal(kFrames);
+        signal_ = StereoSignal(kFrames);
         WriteWholeFile(TestFolder() + "line-in.raw",
                        std::string(reinterpret_cast<const char*>(signal_.data()), signal_.size() * 2));
         setenv("SDL_DISKAUDIOFILEIN", (TestFolder() + "line-in.raw").c_str(), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/audio_driver_switch.h"
+#include "common/stereo_signal.h"
 #include "common/test_environment.h"
 #include "platform/capture/capture.h"
 #include "platform/window/window_messages.h"
@@ -36,16 +37,6 @@ struct Collected
         return samples;
     }
 };
-
-std::vector<int16_t> Signal(uint32_t frames)
-{
-    std::vector<int16_t> pcm;
-    for (uint32_t f = 0; f < frames; ++f) {
-        pcm.push_back(static_cast<int16_t>(1000 + (f * 7) % 20000));
-        pcm.push_back(static_cast<int16_t>(-1000 - static_cast<int32_t>((f * 11) % 20000)));
-    }
-    return pcm;
-}
 
 std::string Bytes(const std::vector<int16_t>& pcm)
 {
@@ -93,7 +84,7 @@ TEST(CaptureCard, LevelAndPanShapeBothSinks)
                           {"half right", 1.0, 0.5, 0.5f, 1.0f},
                           {"all left", 1.0, -1.0, 1.0f, 0.0f},
                           {"double level held to the 16-bit range", 2.0, 0.0, 2.0f, 2.0f}};
-    const std::vector<int16_t> signal = Signal(1000);
+    const std::vector<int16_t> signal = StereoSignal(1000);
     for (const Case& c : cases) {
         auto card = OpenCard();
         Collected captured;
@@ -121,7 +112,7 @@ TEST(CaptureCard, StereoMixDeliversOnlyWhileRunningAndSelected)
     auto card = OpenCard();
     Collected captured;
     card->SetCaptureSink(Collected::Sink, &captured);
-    const std::vector<int16_t> signal = Signal(100);
+    const std::vector<int16_t> signal = StereoSignal(100);
     card->SetInputEnabled(kStereoMixInput, true);
     card->WriteStereoMix(signal.data(), 100);
     EXPECT_TRUE(captured.Take().empty()) << "not running";
@@ -141,7 +132,7 @@ class CaptureFromDisk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        signal_ = Signal(8000);
+        signal_ = StereoSignal(8000);
         WriteWholeFile(TestFolder() + "capture-in.raw", Bytes(signal_));
         setenv("SDL_DISKAUDIOFILEIN", (TestFolder() + "capture-in.raw").c_str(), 1);
         disk_ = std::make_unique<AudioDriverSwitch>("disk", TestFolder() + "capture-out.raw");
