@@ -14,6 +14,8 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
+#include "gfx/batch_renderer.h"
+#include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "platform/window/message_box.h"
@@ -30,6 +32,9 @@ CMyD3DApplication::CMyD3DApplication()
     // TODO(wire): TrackGrid::TrackGrid for the embedded root screen
     GlobalScope& scope = GetGlobalScope();
     scope.LoadAppSettings("");
+    // Read now: a failed start-up releases the text manager with the other managers before it is reported.
+    const char* failure = GetText(TEXT_DISPLAY_FAILED);
+    m_startFailureText = failure ? failure : "";
     m_strWindowTitle = scope.appSettings ? scope.appSettings->GetAppName() : std::string();
     m_startFullscreen = 1;
     m_bNeedDepthBuffer = false;
@@ -37,6 +42,10 @@ CMyD3DApplication::CMyD3DApplication()
     m_pCurrentScreen = nullptr;
     scope.application = this;
     scope.keyShortcuts = &m_shortcutTable;
+    scope.showSplashText = [](const char* text) {
+        if (g_pApp)
+            g_pApp->SetSplashText(text);
+    };
 }
 
 CMyD3DApplication::~CMyD3DApplication()
@@ -52,6 +61,7 @@ CMyD3DApplication::~CMyD3DApplication()
         scope.application = nullptr;
     if (scope.keyShortcuts == &m_shortcutTable)
         scope.keyShortcuts = nullptr;
+    scope.showSplashText = nullptr;
 }
 
 void CMyD3DApplication::GetDisplaySettings(int* resolution, int* bpp)
@@ -81,21 +91,27 @@ void CMyD3DApplication::OnCreateFailed()
         resolution->value = 0;
     if (Preferences::cPrefVal* bpp = GetPrefVal(SETTING_BPP))
         bpp->value = 0;
-    const char* text = GetText(TEXT_DISPLAY_FAILED);
-    WriteDebugLog("Start-up failed: %s\n", text);
-    MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
+    WriteDebugLog("Start-up failed: %s\n", m_startFailureText.c_str());
+    MessageBox(m_hWnd, m_startFailureText.c_str(), "Pulsemill 7", MB_OK | MB_ICONSTOP);
 }
 
 void CMyD3DApplication::OnCreated()
 {
     SetSplashText(GetText(TEXT_OPENING));
-    // TODO(wire): TextureManager::Precache
+    // Every texture is drawn once before the first frame.
+    if (GlobalScope& scope = GetGlobalScope(); scope.textureManager)
+        scope.textureManager->Precache();
     // TODO(wire): SoundFXManager::Enable(true)
 }
 
 void CMyD3DApplication::OnDestroying()
 {
     DeleteFunctors();
+}
+
+void CMyD3DApplication::OnDeviceReset()
+{
+    GetGlobalScope().dxResourceLists.RecreateAll();
 }
 
 void CMyD3DApplication::DeleteFunctors()
@@ -208,7 +224,9 @@ HRESULT CMyD3DApplication::Render()
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
     // A click that restored the window does nothing.
     if (m_windowRestored) {
-        // TODO(wire): InputState::ConsumeClicks, BatchRenderer::RestoreStates
+        // TODO(wire): InputState::ConsumeClicks
+        if (scope.batchRenderer)
+            scope.batchRenderer->RestoreStates();
         m_windowRestored = 0;
     }
     // TODO(wire): PulseAnimation::Update of the interface root's three pulses
@@ -316,7 +334,7 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
 
 HRESULT CMyD3DApplication::InvalidateDeviceObjects()
 {
-    // TODO(wire): DXResourceLists report and release of every device resource
+    GetGlobalScope().dxResourceLists.ReleaseAll();
     return S_OK;
 }
 

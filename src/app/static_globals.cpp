@@ -6,6 +6,7 @@
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "gfx/graphics_managers.h"
 #include "song/song_data.h"
 
 namespace {
@@ -33,6 +34,8 @@ void ConstructStaticGlobals()
     BindGlobalScope(scope);
     new (scope) GlobalScope;
     g_globals->globalScope.reset(scope);
+    scope->createGraphicsManagers = CreateGraphicsManagers;
+    scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
     g_globals->soundDriver = std::make_unique<SoundDriver>();

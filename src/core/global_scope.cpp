@@ -18,7 +18,7 @@
 GlobalScope::GlobalScope()
 {
     // The focus manager, the input state and the keyboard state start from their member defaults.
-    // TODO(wire): cToolTipBodge and DXResourceLists constructors
+    // TODO(wire): cToolTipBodge constructor
     settings.clear();
 
     // The program folder is where the program lives, whatever folder it was started from.
@@ -65,7 +65,7 @@ GlobalScope::~GlobalScope()
     for (Preferences::cPrefBase* setting : settings)
         delete setting;
     settings.clear();
-    // TODO(wire): DXResourceLists and cToolTipBodge destructors
+    // TODO(wire): cToolTipBodge destructor
 }
 
 void GlobalScope::LoadAppSettings(const char* folder)
@@ -83,13 +83,12 @@ void GlobalScope::LoadAppSettings(const char* folder)
 void GlobalScope::CreateManagers()
 {
     ASSERT_AT(batchRenderer == nullptr, "GlobalScope", 75);
-    // TODO(wire): BatchRenderer
     ASSERT_AT(textureManager == nullptr, "GlobalScope", 79);
-    // TODO(wire): TextureManager with capacity 1,024
     ASSERT_AT(fontManager == nullptr, "GlobalScope", 82);
-    // TODO(wire): FontManager
     ASSERT_AT(spriteManager == nullptr, "GlobalScope", 89);
-    // TODO(wire): SpriteManager with capacity 2,048 and every sprite description of the bitmap folder
+    // The batch renderer, the textures, the fonts and the sprites with every description of the bitmap folder.
+    if (createGraphicsManagers)
+        createGraphicsManagers(*this);
     ASSERT_AT(placeholder == nullptr, "GlobalScope", 93);
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
@@ -104,7 +103,9 @@ void GlobalScope::CreateManagers()
 
 void GlobalScope::ReleaseDeviceManagers()
 {
-    // TODO(wire): texture manager, batch renderer, sprite manager, font manager
+    // The texture manager, the batch renderer, the sprite manager and the font manager.
+    if (releaseGraphicsManagers)
+        releaseGraphicsManagers(*this);
     delete textManager;
     textManager = nullptr;
     delete undoManager;

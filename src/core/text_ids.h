@@ -2,6 +2,7 @@
 #pragma once
 
 enum TextId : int {
+    TEXT_LOADING_SKIN = 24,     // the splash line while a bitmap folder is read, with the folder's name
     TEXT_UNIT_KB = 31,
     TEXT_UNIT_MB = 32,
     TEXT_UNIT_GB = 33,
