@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
@@ -150,8 +151,7 @@ TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
     }
     EXPECT_EQ(Setting(23)->value, 0);
     EXPECT_EQ(Setting(24)->value, 0);
-    const std::string log = ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-    EXPECT_NE(log.find(std::string("Start-up failed: ") + GetText(401)), std::string::npos);
+    EXPECT_TRUE(DebugLogHas(std::string("Start-up failed: ") + GetText(401)));
 }
 
 TEST(Application, AnEndSessionRequestWithoutAHookMayEndAndQuits)

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/preferences.h"
 #include "platform/registry/registry.h"
@@ -55,6 +56,12 @@ bool SetRegistryDword(const std::string& file, const char* name, uint32_t value)
     return done;
 }
 
+// Only a hung program fails on these limits, never a slow one (the sanitizers' exit-time leak check, a busy
+// machine): how fast the program starts and ends is a matter for bench/.
+constexpr std::chrono::seconds kStartLimit(60);
+constexpr std::chrono::seconds kExitLimit(30);
+
+// Each test copies the staged program into its own fresh folder and gives it a registry file of its own.
 class ProgramRun : public ::testing::Test
 {
 protected:
@@ -88,11 +95,11 @@ protected:
         ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     }
 
-    std::string Log() const { return ReadWholeFile(folder_ + "bin/debuglog.txt"); }
+    std::string Log() const { return DebugLogIn(folder_); }
 
-    bool WaitForLog(const std::string& text, int seconds)
+    bool WaitForLog(const std::string& text, std::chrono::seconds limit)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
             if (Log().find(text) != std::string::npos)
                 return true;
@@ -137,10 +144,10 @@ protected:
 TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
 {
     Start();
-    ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1024x768", kStartLimit)) << Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // frames run
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitLimit), 0);
 
     EXPECT_EQ(Log().rfind("Begin debug log compiled at ", 0), 0u);
     ASSERT_TRUE(fs::exists(registry_));
@@ -151,9 +158,9 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
 {
     ASSERT_EQ(SetRegistryDword(registry_, "Resolution", 1), true);
     Start();
-    ASSERT_TRUE(WaitForLog("Main window 1280x960", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1280x960", kStartLimit)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(2)), 0);
+    EXPECT_EQ(WaitForExit(kExitLimit), 0);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-// Every test process runs in a fresh folder of its own, with its own registry file and the globals built.
+// Every test runs in a fresh folder of its own, with its own registry file, a new debug log and the globals built.
 #pragma once
 #include <string>
 
-// The folder the test process runs in (its working folder), with a trailing '/'.
+// The folder the running test works in (its working folder), with a trailing '/'.
 const std::string& TestFolder();
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
@@ -23,11 +24,6 @@ const char kFullScript[] =
     "MenuTextOffsetY = 3;\nMenuMenuEntryOffsetX = 4;\nMenuMenuEntryOffsetY = 5;\nMenuListEntryOffsetX = 6;\n"
     "MenuListEntryOffsetY = 7;\nMenuChainEntryOffsetX = 8;\nMenuChainEntryOffsetY = 9.25;\n";
 
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
-
 size_t Count(const std::string& text, const std::string& what)
 {
     size_t count = 0;
@@ -43,10 +39,9 @@ protected:
     {
         g_ColourLCD = 0xFF9CFF7D;
         g_DarkColourLCD = 0xFF66A852;
-        logStart = Log().size();
     }
-    std::string NewLog() const { return Log().substr(logStart); }
-    size_t logStart = 0;
+    std::string NewLog() const { return logStart.Since(); }
+    DebugLogMark logStart;
 };
 
 TEST_F(AppSettingsTest, ReadsEveryKey)
@@ -87,7 +82,8 @@ TEST_F(AppSettingsTest, FolderWithoutSeparatorGetsOne)
 
 TEST_F(AppSettingsTest, ShippedScriptHasEveryKey)
 {
-    const AppSettings settings(PULSEMILL_STAGE_DIR "/");
+    // The data folder as it ships beside the program.
+    const AppSettings settings(PULSEMILL_SOURCE_DIR "/data/");
     EXPECT_EQ(NewLog().find("Could not find node"), std::string::npos) << NewLog();
     EXPECT_EQ(NewLog().find("syntax error"), std::string::npos) << NewLog();
     EXPECT_EQ(settings.GetAppName(), "Pulsemill");

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "common/test_environment.h"
+#include "common/case_name.h"
+#include "common/debug_log_text.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "song/song_data.h"
@@ -29,14 +31,9 @@ alignas(8) unsigned char g_clipStorage[3][8];
 SoundClip* const kClipA = reinterpret_cast<SoundClip*>(g_clipStorage[0]);
 SoundClip* const kClipB = reinterpret_cast<SoundClip*>(g_clipStorage[1]);
 
-std::string Log()
+::testing::AssertionResult Logged(int line)
 {
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
-
-bool Logged(int line)
-{
-    return Log().find("Assertion Failure in SongData Line " + std::to_string(line) + "\n") != std::string::npos;
+    return AssertionLogged("SongData", line);
 }
 
 uint32_t Bits(float value)
@@ -130,6 +127,11 @@ struct CurveCase
     float defaultValue;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 using CurvePointTest = SongCaseTest<CurveCase>;
 
 TEST_P(CurvePointTest, FlatValueFollowsThePoints)
@@ -153,14 +155,14 @@ TEST_P(CurvePointTest, PointOutsideTheBarIsIgnored)
     (cell.*c.set)(-1, 0.9f);
     (cell.*c.set)(kCurvePointsPerBar, 0.9f);
     EXPECT_EQ(std::memcmp(&before, &cell, sizeof(SongCell)), 0);
-    EXPECT_NE(Log().find("Assertion Failure in song_data.cpp Line "), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("Assertion Failure in song_data.cpp Line "));
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, CurvePointTest,
                          ::testing::Values(CurveCase{"Volume", &SongCell::SetVolumePoint, &SongCell::flatVolume,
                                                      kDefaultVolumePoint},
                                            CurveCase{"Pan", &SongCell::SetPanPoint, &SongCell::flatPan, 0.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- Spans at the grid's edges -----------------------------------------------------------------------
 
@@ -170,6 +172,11 @@ struct SpanCase
     int length;
     bool fits;
 };
+
+void PrintTo(const SpanCase& c, std::ostream* os)
+{
+    *os << "bar " << c.bar << ", length " << c.length << (c.fits ? ", fits" : ", refused");
+}
 
 using SpanEdgeTest = SongCaseTest<SpanCase>;
 
@@ -210,13 +217,19 @@ INSTANTIATE_TEST_SUITE_P(Edges, SpanEdgeTest,
                          ::testing::Values(SpanCase{0, 1, true}, SpanCase{0, 70, true}, SpanCase{0, 71, false},
                                            SpanCase{69, 1, true}, SpanCase{69, 2, false}, SpanCase{68, 2, true},
                                            SpanCase{66, 4, true}, SpanCase{67, 4, false}, SpanCase{30, 40, true},
-                                           SpanCase{30, 41, false}));
+                                           SpanCase{30, 41, false}),
+                         PrintedCaseName());
 
 struct PositionCase
 {
     int track;
     int bar;
 };
+
+void PrintTo(const PositionCase& p, std::ostream* os)
+{
+    *os << "track " << p.track << ", bar " << p.bar;
+}
 
 using OutsideGridTest = SongCaseTest<PositionCase>;
 
@@ -244,8 +257,8 @@ TEST_P(OutsideGridTest, GetCellReturnsNullAfterItsAssertion)
     EXPECT_EQ(song->GetCell(p.track, p.bar), nullptr);
     const bool trackOutside = p.track < 0 || p.track >= kSongTracks;
     const bool barOutside = p.bar < 0 || p.bar >= kSongBars;
-    EXPECT_EQ(Logged(422), trackOutside);
-    EXPECT_EQ(Logged(423), barOutside);
+    EXPECT_EQ(static_cast<bool>(Logged(422)), trackOutside) << DebugLogText();
+    EXPECT_EQ(static_cast<bool>(Logged(423)), barOutside) << DebugLogText();
 }
 
 TEST_P(OutsideGridTest, FindingAnswersNothing)
@@ -270,7 +283,8 @@ TEST_P(OutsideGridTest, RemoveClipTouchesNoCell)
 
 INSTANTIATE_TEST_SUITE_P(Positions, OutsideGridTest,
                          ::testing::Values(PositionCase{-1, 0}, PositionCase{99, 0}, PositionCase{0, -1},
-                                           PositionCase{0, 70}, PositionCase{99, 70}, PositionCase{-1, -1}));
+                                           PositionCase{0, 70}, PositionCase{99, 70}, PositionCase{-1, -1}),
+                         PrintedCaseName());
 
 TEST_F(SongDataTest, GetCellReachesTheCorners)
 {
@@ -327,6 +341,16 @@ struct SearchCase
     int expected;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << "track " << c.requested << ", taken";
+    for (size_t i = 0; i < c.occupied.size(); ++i)
+        *os << (i ? " and " : " ") << c.occupied[i];
+    if (c.occupied.empty())
+        *os << " none";
+    *os << ", gets " << c.expected;
+}
+
 using PlaceSearchTest = SongCaseTest<SearchCase>;
 
 TEST_P(PlaceSearchTest, TakesTheNearestFreeTrackBelowFirst)
@@ -345,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Order, PlaceSearchTest,
                                            SearchCase{90, {90, 91}, 89}, SearchCase{90, {90, 91, 89}, 92},
                                            SearchCase{90, {90, 91, 89, 92}, 88}, SearchCase{0, {0}, 1},
                                            SearchCase{0, {0, 1}, 2}, SearchCase{98, {98}, 97},
-                                           SearchCase{98, {98, 97, 96}, 95}, SearchCase{97, {97, 98, 96}, 95}));
+                                           SearchCase{98, {98, 97, 96}, 95}, SearchCase{97, {97, 98, 96}, 95}),
+                         PrintedCaseName());
 
 TEST_F(SongDataTest, PlaceClipRefusesWhenNoTrackHasRoom)
 {
@@ -376,6 +401,11 @@ struct BadPlaceCase
     int line;
 };
 
+void PrintTo(const BadPlaceCase& c, std::ostream* os)
+{
+    *os << (c.nullClip ? "no clip" : "clip") << " at track " << c.track << ", bar " << c.bar << ", line " << c.line;
+}
+
 using PlaceArgumentTest = SongCaseTest<BadPlaceCase>;
 
 TEST_P(PlaceArgumentTest, RefusedAfterItsAssertion)
@@ -390,7 +420,8 @@ TEST_P(PlaceArgumentTest, RefusedAfterItsAssertion)
 INSTANTIATE_TEST_SUITE_P(Arguments, PlaceArgumentTest,
                          ::testing::Values(BadPlaceCase{true, 0, 0, 101}, BadPlaceCase{false, 99, 0, 102},
                                            BadPlaceCase{false, -1, 0, 102}, BadPlaceCase{false, 0, 70, 103},
-                                           BadPlaceCase{false, 0, -1, 103}));
+                                           BadPlaceCase{false, 0, -1, 103}),
+                         PrintedCaseName());
 
 TEST_F(SongDataTest, PlacingKeepsCurvesAndSelection)
 {
@@ -465,6 +496,11 @@ struct RoomCase
     int room;
 };
 
+void PrintTo(const RoomCase& c, std::ostream* os)
+{
+    *os << "track " << c.track << ", bar " << c.bar << ", room " << c.room;
+}
+
 class RoomTest : public SongCaseTest<RoomCase>
 {
 protected:
@@ -487,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, RoomTest,
                          ::testing::Values(RoomCase{3, 10, 10}, // up to the next placement of the same clip
                                            RoomCase{3, 12, 8}, RoomCase{3, 14, 6}, RoomCase{3, 21, 9},
                                            RoomCase{3, 30, 40}, RoomCase{3, 68, 2}, RoomCase{3, 69, 1},
-                                           RoomCase{0, 0, 70}));
+                                           RoomCase{0, 0, 70}),
+                         PrintedCaseName());
 
 TEST_F(SongDataTest, MaxLengthIsTheTightestPlacement)
 {
@@ -580,12 +617,18 @@ TEST_F(SongDataTest, RemoveAllPlacementsEmptiesOnlyThatClip)
 
 struct ResetCase
 {
+    const char* name;
     uint32_t mask;
     bool clipCleared;
     bool volumeReset;
     bool panReset;
     bool selectionCleared;
 };
+
+void PrintTo(const ResetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 using ResetMaskTest = SongCaseTest<ResetCase>;
 
@@ -610,13 +653,14 @@ TEST_P(ResetMaskTest, ClearsTheNamedParts)
 
 // The masks as callers and song edits pass them: 1 clip, 2 volume, 4 pan, 8 selection.
 INSTANTIATE_TEST_SUITE_P(Masks, ResetMaskTest,
-                         ::testing::Values(ResetCase{0, false, false, false, false},
-                                           ResetCase{0x1, true, false, false, false},
-                                           ResetCase{0x2, false, true, false, false},
-                                           ResetCase{0x4, false, false, true, false},
-                                           ResetCase{0x8, false, false, false, true},
-                                           ResetCase{0x6, false, true, true, false},
-                                           ResetCase{0xF, true, true, true, true}));
+                         ::testing::Values(ResetCase{"Nothing", 0, false, false, false, false},
+                                           ResetCase{"Clip", 0x1, true, false, false, false},
+                                           ResetCase{"Volume", 0x2, false, true, false, false},
+                                           ResetCase{"Pan", 0x4, false, false, true, false},
+                                           ResetCase{"Selection", 0x8, false, false, false, true},
+                                           ResetCase{"VolumeAndPan", 0x6, false, true, true, false},
+                                           ResetCase{"All", 0xF, true, true, true, true}),
+                         CaseName());
 
 TEST_F(SongDataTest, ResetCellsTakesCornersInEitherOrder)
 {
@@ -646,6 +690,11 @@ struct RectCase
     int track1, track2, bar1, bar2;
 };
 
+void PrintTo(const RectCase& r, std::ostream* os)
+{
+    *os << "tracks " << r.track1 << " to " << r.track2 << ", bars " << r.bar1 << " to " << r.bar2;
+}
+
 using ResetRangeTest = SongCaseTest<RectCase>;
 
 TEST_P(ResetRangeTest, RejectsCornersOutsideTheGrid)
@@ -662,7 +711,8 @@ INSTANTIATE_TEST_SUITE_P(Corners, ResetRangeTest,
                          ::testing::Values(RectCase{-1, 0, 0, 0}, RectCase{0, -1, 0, 0}, RectCase{0, 0, -1, 0},
                                            RectCase{0, 0, 0, -1}, RectCase{99, 0, 0, 0}, RectCase{0, 99, 0, 0},
                                            RectCase{0, 0, 70, 0}, RectCase{0, 0, 0, 70},
-                                           RectCase{98, 99, 69, 70}));
+                                           RectCase{98, 99, 69, 70}),
+                         PrintedCaseName());
 
 TEST_F(SongDataTest, ClearAllEmptiesCellsAndKeepsTrackHeaders)
 {
@@ -698,12 +748,18 @@ TEST_F(SongDataTest, TrackHeadersOnlyInsideTheGrid)
 
 struct CopyCase
 {
+    const char* name;
     uint32_t flags;
     bool sourceHasClip;
     bool clipCopied;
     bool volumeCopied;
     bool panCopied;
 };
+
+void PrintTo(const CopyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CopySelectedTest : public ::testing::TestWithParam<CopyCase>
 {
@@ -742,11 +798,12 @@ TEST_P(CopySelectedTest, CopiesThePartsTheFlagsName)
 
 // The selection flags as the arranger sets them: 4 the clip part, 2 the volume curve, 1 the pan curve.
 INSTANTIATE_TEST_SUITE_P(Flags, CopySelectedTest,
-                         ::testing::Values(CopyCase{0, true, false, false, false},
-                                           CopyCase{0x4, true, true, false, false},
-                                           CopyCase{0x4, false, false, false, false},
-                                           CopyCase{0x2, true, false, true, false},
-                                           CopyCase{0x1, true, false, false, true},
-                                           CopyCase{0x7, true, true, true, true}));
+                         ::testing::Values(CopyCase{"Nothing", 0, true, false, false, false},
+                                           CopyCase{"Clip", 0x4, true, true, false, false},
+                                           CopyCase{"ClipOfAnEmptyCell", 0x4, false, false, false, false},
+                                           CopyCase{"Volume", 0x2, true, false, true, false},
+                                           CopyCase{"Pan", 0x1, true, false, false, true},
+                                           CopyCase{"Everything", 0x7, true, true, true, true}),
+                         CaseName());
 
 } // namespace
