@@ -1,13 +1,10 @@
 // How fast the GL device draws the interface's quads: one draw call per quad, and batches of 256 quads.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d9/d3d9_gl.h"
-#include "platform/window/window.h"
+#include "headless_device.h"
 
 namespace {
 
@@ -23,30 +20,14 @@ constexpr DWORD kFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 class Device
 {
 public:
-    Device()
+    Device() : device_(headless_.device)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        PrepareDeviceWindowAttributes();
-        window_ = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.Windowed = TRUE;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (!window_ || !d3d_ ||
-            FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, HandleFromWindow(window_),
-                                      D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, &device_)))
+        if (!device_)
             return;
         device_->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
         device_->SetTexture(0, texture_);
-        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         device_->SetRenderState(D3DRS_LIGHTING, FALSE);
         device_->SetFVF(kFVF);
     }
@@ -58,12 +39,7 @@ public:
             device_->SetStreamSource(0, nullptr, 0, 0);
             device_->SetIndices(nullptr);
             texture_->Release();
-            device_->Release();
         }
-        if (d3d_)
-            d3d_->Release();
-        if (window_)
-            SDL_DestroyWindow(window_);
     }
 
     IDirect3DDevice9* device() const { return device_; }
@@ -79,9 +55,8 @@ public:
     }
 
 private:
-    SDL_Window* window_ = nullptr;
-    IDirect3D9* d3d_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
+    HeadlessDevice headless_;
+    IDirect3DDevice9* device_;
     IDirect3DTexture9* texture_ = nullptr;
 };
 

@@ -55,6 +55,9 @@ enum D3DFORMAT : DWORD {
     D3DFMT_X4R4G4B4 = 30,
     D3DFMT_A8B8G8R8 = 32,
     D3DFMT_X8B8G8R8 = 33,
+    D3DFMT_P8 = 41, // image files only: a texture is never paletted
+    D3DFMT_L8 = 50,
+    D3DFMT_A8L8 = 51,
     D3DFMT_D16_LOCKABLE = 70,
     D3DFMT_D32 = 71,
     D3DFMT_D15S1 = 73,

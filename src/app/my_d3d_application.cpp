@@ -3,13 +3,18 @@
 
 #include <SDL.h>
 
+#include "audio/dry_sound_player.h"
+#include "audio/sound_driver.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
+#include "gfx/batch_renderer.h"
+#include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "platform/window/message_box.h"
@@ -21,27 +26,25 @@
 
 CMyD3DApplication* g_pApp = nullptr;
 
-namespace {
-
-constexpr size_t kDisplayMainMenuOnStart = 12;
-constexpr size_t kResolutionSetting = 23;
-constexpr size_t kBppSetting = 24;
-
-} // namespace
-
 CMyD3DApplication::CMyD3DApplication()
 {
     // TODO(wire): TrackGrid::TrackGrid for the embedded root screen
     GlobalScope& scope = GetGlobalScope();
     scope.LoadAppSettings("");
+    // Read now: a failed start-up releases the text manager with the other managers before it is reported.
+    const char* failure = GetText(TEXT_DISPLAY_FAILED);
+    m_startFailureText = failure ? failure : "";
     m_strWindowTitle = scope.appSettings ? scope.appSettings->GetAppName() : std::string();
     m_startFullscreen = 1;
     m_bNeedDepthBuffer = false;
-    m_dwMinStencilBits = 0;
     m_bMixedVertexProcessingOK = true;
     m_pCurrentScreen = nullptr;
     scope.application = this;
     scope.keyShortcuts = &m_shortcutTable;
+    scope.showSplashText = [](const char* text) {
+        if (g_pApp)
+            g_pApp->SetSplashText(text);
+    };
 }
 
 CMyD3DApplication::~CMyD3DApplication()
@@ -57,12 +60,13 @@ CMyD3DApplication::~CMyD3DApplication()
         scope.application = nullptr;
     if (scope.keyShortcuts == &m_shortcutTable)
         scope.keyShortcuts = nullptr;
+    scope.showSplashText = nullptr;
 }
 
 void CMyD3DApplication::GetDisplaySettings(int* resolution, int* bpp)
 {
-    const Preferences::cPrefVal* resolutionSetting = GetPrefVal(kResolutionSetting);
-    const Preferences::cPrefVal* bppSetting = GetPrefVal(kBppSetting);
+    const Preferences::cPrefVal* resolutionSetting = GetPrefVal(SETTING_RESOLUTION);
+    const Preferences::cPrefVal* bppSetting = GetPrefVal(SETTING_BPP);
     *resolution = resolutionSetting ? resolutionSetting->value : 0;
     *bpp = bppSetting ? bppSetting->value : 0;
 }
@@ -82,25 +86,31 @@ void CMyD3DApplication::OnDisplayChosen(uint32_t width, uint32_t height)
 void CMyD3DApplication::OnCreateFailed()
 {
     // The next start falls back to 1024x768 and 16 bits.
-    if (Preferences::cPrefVal* resolution = GetPrefVal(kResolutionSetting))
+    if (Preferences::cPrefVal* resolution = GetPrefVal(SETTING_RESOLUTION))
         resolution->value = 0;
-    if (Preferences::cPrefVal* bpp = GetPrefVal(kBppSetting))
+    if (Preferences::cPrefVal* bpp = GetPrefVal(SETTING_BPP))
         bpp->value = 0;
-    const char* text = GetText(401);
-    WriteDebugLog("Start-up failed: %s\n", text);
-    MessageBox(m_hWnd, text, "Pulsemill 7", MB_OK | MB_ICONSTOP);
+    WriteDebugLog("Start-up failed: %s\n", m_startFailureText.c_str());
+    MessageBox(m_hWnd, m_startFailureText.c_str(), "Pulsemill 7", MB_OK | MB_ICONSTOP);
 }
 
 void CMyD3DApplication::OnCreated()
 {
-    SetSplashText(GetText(418));
-    // TODO(wire): TextureManager::Precache
+    SetSplashText(GetText(TEXT_OPENING));
+    // Every texture is drawn once before the first frame.
+    if (GlobalScope& scope = GetGlobalScope(); scope.textureManager)
+        scope.textureManager->Precache();
     // TODO(wire): SoundFXManager::Enable(true)
 }
 
 void CMyD3DApplication::OnDestroying()
 {
     DeleteFunctors();
+}
+
+void CMyD3DApplication::OnDeviceReset()
+{
+    GetGlobalScope().dxResourceLists.RecreateAll();
 }
 
 void CMyD3DApplication::DeleteFunctors()
@@ -148,26 +158,28 @@ HRESULT CMyD3DApplication::RestoreDeviceObjects()
 
 HRESULT CMyD3DApplication::InitDeviceObjects()
 {
-    // 1. COM has no counterpart here.
+    // COM has no counterpart here. Plug-ins and drawing code find the device and window through the scope.
     GlobalScope& scope = GetGlobalScope();
-    // 2.
     scope.device = m_pd3dDevice;
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
-    // 3.
     scope.CreateManagers();
-    // 4. TODO(wire): the plug-in manager's address into the global scope
-    // 5.
+    // The one-shot player joins the managers here: the scope cannot make an engine class itself.
+    delete scope.drySoundPlayer;
+    scope.drySoundPlayer = new cDrySoundPlayer;
+    // TODO(wire): the plug-in manager's address into the global scope
     CreateKeyShortcuts();
-    // 6. TODO(wire): cToolTipBodge::LoadSprite
-    // 7.
+    // TODO(wire): cToolTipBodge::LoadSprite
     GetSongData().Init();
-    // 8. TODO(wire): TrackGrid::Build (installs the close and end-session functors)
-    // 9.
+    // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
+    // exists, the sound output opens and takes the song tempo here, as its build does.
+    GetSoundDriver().Init();
+    if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
+        GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
+    // The device states every drawing pass expects.
     RestoreDeviceObjects();
-    // 10. TODO(wire): cMainMenu(application, root screen)
-    // 11.
-    const Preferences::cPrefVal* mainMenuOnStart = GetPrefVal(kDisplayMainMenuOnStart);
+    // TODO(wire): cMainMenu(application, root screen)
+    const Preferences::cPrefVal* mainMenuOnStart = GetPrefVal(SETTING_MAIN_MENU_ON_START);
     ShowScreen(mainMenuOnStart && mainMenuOnStart->value != 0, false);
     return S_OK;
 }
@@ -207,33 +219,33 @@ HRESULT CMyD3DApplication::Render()
     GlobalScope& scope = GetGlobalScope();
     IDirect3DDevice9* device = m_pd3dDevice;
 
-    // 1.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
-    // 2. A click that restored the window does nothing.
+    // A click that restored the window does nothing.
     if (m_windowRestored) {
-        // TODO(wire): InputState::ConsumeClicks, BatchRenderer::RestoreStates
+        // TODO(wire): InputState::ConsumeClicks
+        if (scope.batchRenderer)
+            scope.batchRenderer->RestoreStates();
         m_windowRestored = 0;
     }
-    // 3. TODO(wire): PulseAnimation::Update of the interface root's three pulses
-    // 4. TODO(wire): InputState::BeginFrame
-    // 5.
+    // TODO(wire): PulseAnimation::Update of the interface root's three pulses
+    // TODO(wire): InputState::BeginFrame
     DispatchShortcuts();
-    // 6.
     if (FAILED(device->BeginScene()))
         return S_OK;
-    // 7. TODO(wire): cPopupMenuHolder::Update
-    // 8. TODO(wire): cInterfaceGlobal::BeginFrame
-    // 9. Holding Escape frees a stuck mouse focus.
+    // TODO(wire): cPopupMenuHolder::Update
+    // TODO(wire): cInterfaceGlobal::BeginFrame
+    // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
-    // 10. TODO(wire): m_pCurrentScreen->Render(0, 0)
-    // 11. TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
-    // 12. TODO(wire): cToolTipBodge::Update
-    // 13. TODO(wire): SoundFXManager::Update
-    // 14.
+    // TODO(wire): m_pCurrentScreen->Render(0, 0). Until the root screen exists, its first step is here:
+    // the sound driver is pumped whenever the root screen would be drawn.
+    if (!MainMenuShows())
+        GetSoundDriver().Pump();
+    // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
+    // TODO(wire): cToolTipBodge::Update
+    // TODO(wire): SoundFXManager::Update
     // TODO(wire): InputState::EndFrame
     scope.keyboardState.Clear();
-    // 15.
     device->EndScene();
     return S_OK;
 }
@@ -243,7 +255,7 @@ void CMyD3DApplication::DispatchShortcuts()
     GlobalScope& scope = GetGlobalScope();
     KeyShortcutTable& table = m_shortcutTable;
 
-    // 1. Typing in a field or answering a dialog never triggers shortcuts.
+    // Typing in a field or answering a dialog never triggers shortcuts.
     const bool typing = ConsumeTextInputFlag();
     const bool dialogOpen = false; // TODO(wire): cInterfaceGlobal flag 0x200 (modal dialog open)
     if (typing || dialogOpen) {
@@ -251,31 +263,30 @@ void CMyD3DApplication::DispatchShortcuts()
         return;
     }
 
-    // 2.
+    // While the keyboard record is not live, no key reaches the shortcuts.
     const KeyboardState& keys = scope.keyboardState;
     table.MatchKeyDown(keys.live ? keys.lastKeyDown : 0);
     table.MatchKeyUp(keys.live ? keys.lastKeyUp : 0);
 
-    // 3. TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
+    // TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
 
-    // 4.
     const bool mainMenuShows = MainMenuShows();
     const bool trackScreenShows = !mainMenuShows; // TODO(wire): and TrackGrid's screen id is 0
     switch (table.GetPressedAction()) {
-    case 45:
+    case ACTION_UNDO:
         if (trackScreenShows && scope.undoManager)
             scope.undoManager->Undo();
         break;
-    case 46:
+    case ACTION_REDO:
         if (trackScreenShows && scope.undoManager)
             scope.undoManager->Redo();
         break;
-    case 47: // TODO(wire): TrackGrid::ToggleScreen(2)
-    case 48: // TODO(wire): TrackGrid::ToggleScreen(3)
-    case 49: // TODO(wire): TrackGrid::OnSampleStudioShortcut
-    case 50: // TODO(wire): TrackGrid::ToggleScreen(4)
+    case ACTION_FILE_MANAGER: // TODO(wire): TrackGrid::ToggleScreen(2)
+    case ACTION_CD_BURNER: // TODO(wire): TrackGrid::ToggleScreen(3)
+    case ACTION_SAMPLE_STUDIO: // TODO(wire): TrackGrid::OnSampleStudioShortcut
+    case ACTION_CONFIGURATION: // TODO(wire): TrackGrid::ToggleScreen(4)
         break;
-    case 51:
+    case ACTION_MAIN_MENU:
         if (!mainMenuShows)
             ShowScreen(true, true);
         break;
@@ -320,7 +331,7 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
 
 HRESULT CMyD3DApplication::InvalidateDeviceObjects()
 {
-    // TODO(wire): DXResourceLists report and release of every device resource
+    GetGlobalScope().dxResourceLists.ReleaseAll();
     return S_OK;
 }
 
@@ -333,7 +344,7 @@ HRESULT CMyD3DApplication::DeleteDeviceObjects()
 
 HRESULT CMyD3DApplication::FinalCleanup()
 {
-    // TODO(wire): SoundDriver::CloseOutput
+    GetSoundDriver().CloseOutput();
     // TODO(wire): ClearClipAndChainPalettes
     // COM has no counterpart here.
     return S_OK;
@@ -345,7 +356,8 @@ int WinMain(HINSTANCE instance)
     SetAlertHandler(ShowAlert);
     CMyD3DApplication app;
     g_pApp = &app;
-    // TODO(wire): SoundDriver::SetBPM(AppSettings DefaultBPM)
+    if (GetGlobalScope().appSettings)
+        GetSoundDriver().SetBPM(static_cast<float>(GetGlobalScope().appSettings->GetDefaultBPM()));
     if (FAILED(app.Create(instance, 109, 105))) {
         g_pApp = nullptr;
         return 0;

@@ -1,6 +1,8 @@
 // The application object: start-up, the frame and its shortcut dispatch, window-message fan-out and
 // shut-down of the program, on top of the application framework.
 #pragma once
+#include <string>
+
 #include "core/key_shortcuts.h"
 #include "platform/window/d3dapp.h"
 
@@ -33,6 +35,7 @@ protected:
     void OnCreateFailed() override;
     void OnCreated() override;
     void OnDestroying() override;
+    void OnDeviceReset() override;
     HRESULT RestoreDeviceObjects() override;
     HRESULT InitDeviceObjects() override;
     HRESULT Render() override;
@@ -46,6 +49,8 @@ protected:
     KeyShortcutTable m_shortcutTable;
     TFunctor* m_pCloseFunctor = nullptr;
     TFunctor* m_pEndSessionFunctor = nullptr;
+    // The text of a failed start, with the application name in it.
+    std::string m_startFailureText;
 
 private:
     void DeleteFunctors();

@@ -3,7 +3,10 @@
 
 #include <memory>
 
+#include "audio/dry_sound_player.h"
+#include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "gfx/graphics_managers.h"
 #include "song/song_data.h"
 
 namespace {
@@ -13,8 +16,8 @@ struct StaticGlobals
     std::unique_ptr<GlobalScope> globalScope;
     // TODO(wire): master effects chain, plug-in manager
     std::unique_ptr<SongData> songData;
-    // TODO(wire): sound driver at 115 BPM, FX bus with its 64 buses, track-screen lists, file manager's
-    // button table, FX-chain palette
+    std::unique_ptr<SoundDriver> soundDriver;
+    // TODO(wire): FX bus with its 64 buses, track-screen lists, file manager's button table, FX-chain palette
 };
 
 StaticGlobals* g_globals = nullptr;
@@ -31,8 +34,12 @@ void ConstructStaticGlobals()
     BindGlobalScope(scope);
     new (scope) GlobalScope;
     g_globals->globalScope.reset(scope);
+    scope->createGraphicsManagers = CreateGraphicsManagers;
+    scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
+    g_globals->soundDriver = std::make_unique<SoundDriver>();
+    BindSoundDriver(g_globals->soundDriver.get());
 }
 
 void DestroyStaticGlobals()
@@ -40,8 +47,14 @@ void DestroyStaticGlobals()
     if (!g_globals)
         return;
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
+    BindSoundDriver(nullptr);
+    g_globals->soundDriver.reset();
     BindSongData(nullptr);
     g_globals->songData.reset();
+    // The scope cannot delete its one-shot player itself: the player is an engine class above it.
+    GlobalScope& scope = GetGlobalScope();
+    delete scope.drySoundPlayer;
+    scope.drySoundPlayer = nullptr;
     g_globals->globalScope.reset();
     BindGlobalScope(nullptr);
     delete g_globals;

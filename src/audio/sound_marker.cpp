@@ -106,23 +106,58 @@ void SoundMarker::Normalise()
     NormaliseTo(length);
 }
 
-void SoundMarker::FitToLength(uint32_t length)
+bool SoundMarker::FitToLength(uint32_t length)
 {
     if (length == 0 || cue_.count == 0) {
         Reset(length);
-        return;
+        return true;
     }
-    // The last marker is the end marker: it moves to the new last frame rather than gaining a neighbour.
+    // Another program's last cue point may lie before the end: it stays a marker of its own, and the
+    // end gets one too. Points on one frame count once (a set made for an empty sample holds 0 twice).
+    cue_.count = std::min(cue_.count, kMaxPoints);
+    DropPointsFrom(length);
+    SortPoints();
+    const auto samePosition = [](const CuePoint& a, const CuePoint& b) { return a.position == b.position; };
+    cue_.count = static_cast<uint32_t>(std::unique(cue_.points, cue_.points + cue_.count, samePosition) - cue_.points);
+    bool ended = HasPoint(length - 1);
+    if (!ended && cue_.count < kMaxPoints) {
+        AppendPoint(length - 1);
+        ended = true;
+    }
+    // A one-frame sample still has a first and a last marker, both on frame 0.
+    if (cue_.count < 2) {
+        Reset(length);
+        return true;
+    }
     Normalise();
-    cue_.points[cue_.count - 1].position = length - 1;
-    NormaliseTo(length);
+    return ended;
+}
+
+bool SoundMarker::FollowResample(uint32_t oldRate, uint32_t newRate, uint32_t oldLength, uint32_t newLength)
+{
+    // Rescaling keeps the points in place, so the end marker is found again by its index.
+    int64_t end = -1;
+    for (uint32_t i = 0; i < cue_.count && oldLength > 0; ++i)
+        if (cue_.points[i].position == oldLength - 1)
+            end = i;
+    Rescale(oldRate, newRate);
+    if (end >= 0 && newLength > 0)
+        cue_.points[end].position = newLength - 1;
+    return FitToLength(newLength);
+}
+
+bool SoundMarker::HasPoint(uint32_t position) const
+{
+    for (uint32_t i = 0; i < cue_.count; ++i)
+        if (cue_.points[i].position == position)
+            return true;
+    return false;
 }
 
 void SoundMarker::EnsurePoint(uint32_t position)
 {
-    for (uint32_t i = 0; i < cue_.count; ++i)
-        if (cue_.points[i].position == position)
-            return;
+    if (HasPoint(position))
+        return;
     if (cue_.count < kMaxPoints) {
         AppendPoint(position);
         return;
@@ -147,9 +182,8 @@ void SoundMarker::SortPoints()
               [](const CuePoint& a, const CuePoint& b) { return a.position < b.position; });
 }
 
-void SoundMarker::NormaliseTo(uint64_t length)
+void SoundMarker::DropPointsFrom(uint64_t length)
 {
-    cue_.count = std::min(cue_.count, kMaxPoints);
     for (uint32_t i = 0; i < cue_.count;) {
         const uint32_t p = cue_.points[i].position;
         if (p == kNoPosition || p >= length) {
@@ -159,6 +193,12 @@ void SoundMarker::NormaliseTo(uint64_t length)
             ++i;
         }
     }
+}
+
+void SoundMarker::NormaliseTo(uint64_t length)
+{
+    cue_.count = std::min(cue_.count, kMaxPoints);
+    DropPointsFrom(length);
     EnsurePoint(0);
     EnsurePoint(static_cast<uint32_t>(length - 1));
     SortPoints();
@@ -257,16 +297,14 @@ void SoundMarker::SetBarsFromLength(float tempo, uint32_t samples)
 
 // [SECTION] Chunk I/O
 
-bool SoundMarker::Read(RiffFile& file)
+bool SoundMarker::Read(RiffFile& file, const RiffChunk& riff)
 {
-    const uint64_t fileSize = file.Size();
-    uint32_t head[3] = {};
-    if (!file.Seek(0) || file.Read(head, sizeof(head)) != sizeof(head) || head[0] != kRiffId ||
-        head[2] != kWaveFormType)
+    if (riff.id != kRiffId || riff.formType != kWaveFormType)
         return false;
+    const uint64_t fileSize = file.Size();
 
     // The walk runs on past the end of the RIFF chunk: the marker chunk is written behind it.
-    uint64_t at = sizeof(head);
+    uint64_t at = riff.dataOffset + 4;
     while (at + sizeof(RiffChunkHeader) <= fileSize) {
         RiffChunkHeader header{};
         if (!file.Seek(at) || file.Read(&header, sizeof(header)) != sizeof(header))
@@ -278,8 +316,9 @@ bool SoundMarker::Read(RiffFile& file)
                 return false;
             return Parse(bytes, want);
         }
+        // An empty chunk is as legal as any other; only one that claims bytes past the end stops the walk.
         const uint64_t end = at + sizeof(header) + header.size;
-        if (header.size == 0 || end > fileSize)
+        if (end > fileSize)
             return false;
         at = end + (header.size & 1u);
     }

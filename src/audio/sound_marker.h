@@ -58,10 +58,15 @@ public:
     // last marker stay where they are.
     void SetPoint(int32_t index, int32_t position);
     void Normalise();
-    // Fits the markers to a sample of length frames: the end marker moves to its last frame and the
-    // markers past it are dropped.
-    void FitToLength(uint32_t length);
+    // Fits the markers to a sample of length frames: markers past its end are dropped, every other one
+    // stays, and an end marker is added on the last frame when none is there. False when the table is
+    // full and no end marker could be added.
+    bool FitToLength(uint32_t length);
     void Rescale(uint32_t oldRate, uint32_t newRate);
+    // The sample went from oldLength frames at oldRate to newLength frames at newRate: the markers scale
+    // with the rate, the one on the old last frame stays on the last frame, and the set is fitted to the
+    // new length (false as FitToLength).
+    bool FollowResample(uint32_t oldRate, uint32_t newRate, uint32_t oldLength, uint32_t newLength);
 
     // The range [start, end] of the source's sample changed its length from oldLength to newLength.
     void CopyResized(const SoundMarker& source, int32_t newLength, int32_t oldLength, int32_t start, int32_t end);
@@ -72,8 +77,9 @@ public:
     void SetBarsFromLength(float tempo, uint32_t samples);
     static double SamplesToBars(float tempo, uint32_t samples);
 
-    // Finds the "cue " chunk of a WAVE file and parses it; false when the file has none.
-    bool Read(RiffFile& file);
+    // Finds the "cue " chunk of a WAVE file and parses it; false when the file has none. The search
+    // starts in riff, the "RIFF" chunk of form "WAVE" that the format was read from, and runs on behind it.
+    bool Read(RiffFile& file, const RiffChunk& riff);
     // Writes the "cue " chunk and, when the bar count is known, its "bar=" note at the current position.
     bool Write(RiffFile& file) const;
     // Parses a "cue " chunk (and a following "bar=" note) out of length bytes.
@@ -88,6 +94,8 @@ public:
 
 private:
     void NormaliseTo(uint64_t length);
+    void DropPointsFrom(uint64_t length);
+    bool HasPoint(uint32_t position) const;
     void SortPoints();
     void EnsurePoint(uint32_t position);
     void AppendPoint(uint32_t position);

@@ -20,6 +20,10 @@ constexpr uint32_t kFormatId = MakeFourCC("fmt ");
 constexpr uint32_t kFactId = MakeFourCC("fact");
 constexpr uint32_t kDataId = MakeFourCC("data");
 constexpr uint32_t kProgressBlock = 0x2000;
+// Rates that real files use; beyond them a file is damaged or hostile (1 Hz would resample a few
+// kilobytes into a gigabyte).
+constexpr uint32_t kLowestRate = 1000;
+constexpr uint32_t kHighestRate = 768000;
 
 uint32_t BytesPerFrame(const WAVEFORMATEX& format)
 {
@@ -76,7 +80,7 @@ HRESULT WaveFile::Open(const char* path, const WAVEFORMATEX* format, uint32_t mo
             Close();
             return hr;
         }
-        const bool found = markers.Read(file_);
+        const bool found = markers.Read(file_, riffChunk_);
         hr = ResetFile();
         if (FAILED(hr)) {
             WriteDebugLog("The wave file %s has no data chunk\n", path);
@@ -84,10 +88,11 @@ HRESULT WaveFile::Open(const char* path, const WAVEFORMATEX* format, uint32_t mo
             return hr;
         }
         if (!IsUnsupportedFormat()) {
-            if (found)
-                markers.FitToLength(GetFrameCount());
-            else
+            if (!found)
                 markers.Reset(GetFrameCount());
+            else if (!markers.FitToLength(GetFrameCount()))
+                WriteDebugLog("The wave file %s has %u markers, none on its last frame; no end marker is added\n",
+                              path, markers.GetCount());
         }
         return S_OK;
     }
@@ -318,7 +323,10 @@ bool WaveFile::IsUnsupportedFormat() const
         return true;
     if (format_->nChannels != 1 && format_->nChannels != 2)
         return true;
-    return format_->nSamplesPerSec == 0 || format_->nBlockAlign != BytesPerFrame(*format_);
+    const WAVEFORMATEX& f = *format_;
+    if (f.nSamplesPerSec < kLowestRate || f.nSamplesPerSec > kHighestRate || f.nBlockAlign != BytesPerFrame(f))
+        return true;
+    return f.nAvgBytesPerSec != uint64_t{f.nSamplesPerSec} * f.nBlockAlign;
 }
 
 int32_t WaveFile::GetDurationSeconds() const

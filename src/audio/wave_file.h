@@ -39,7 +39,8 @@ public:
     HRESULT Close();
 
     uint32_t GetFrameCount() const;
-    // No format, not PCM, or PCM that the sample buffers cannot hold (8 and 16 bits, one or two channels).
+    // No format, not PCM, PCM that the sample buffers cannot hold (8 and 16 bits, one or two channels),
+    // a rate outside 1,000..768,000 Hz, or a block align or byte rate that disagrees with the rest.
     bool IsUnsupportedFormat() const;
     int32_t GetDurationSeconds() const;
     // Tells progress truncate(data size x b + i x a) every 8,192 steps; false when the load is cancelled.

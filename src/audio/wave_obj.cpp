@@ -48,6 +48,9 @@ HRESULT cWaveObj::Load(const char* path, WaveProgress progress)
         hr = LoadSamples();
         CloseFile();
     }
+    // A load that gives no samples leaves no markers beyond them either.
+    if (FAILED(hr))
+        markers.Reset(0);
     progress_ = nullptr;
     return hr;
 }
@@ -100,7 +103,7 @@ HRESULT cWaveObj::LoadSamples()
         if (!Resample(floats.get(), frames, channels, format.nSamplesPerSec, resampled, outFrames))
             return E_FAIL;
         floats.reset(resampled);
-        markers.Rescale(format.nSamplesPerSec, kRate);
+        markers.FollowResample(format.nSamplesPerSec, kRate, frames, outFrames);
     }
     samples_ = floats.release();
     frames_ = outFrames;
@@ -242,14 +245,20 @@ void cWaveObj::AttachSamples(uint32_t frames, float* floats, bool mono, bool own
 
 void cWaveObj::AdoptConverted(float* floats, uint16_t channels)
 {
-    // The format keeps the file's rate and bits; only the channel count follows the new buffer.
     if (ownsSamples_)
         delete[] samples_;
     samples_ = floats;
     ownsSamples_ = 1;
     if (!format_)
         format_ = std::make_unique<WAVEFORMATEX>();
-    format_->nChannels = channels;
+    // The format keeps the file's rate and bits; the channels, and with them the frame size, the byte
+    // rate and the data size, follow the new buffer, so the record stays whole and the duration the same.
+    WAVEFORMATEX& f = *format_;
+    const uint32_t fileFrames = f.nBlockAlign ? dataSize_ / f.nBlockAlign : 0;
+    f.nChannels = channels;
+    f.nBlockAlign = static_cast<uint16_t>(channels * f.wBitsPerSample / 8u);
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    dataSize_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{fileFrames} * f.nBlockAlign, UINT32_MAX));
 }
 
 uint32_t cWaveObj::ToPCM16(std::vector<int16_t>& out) const

@@ -101,13 +101,16 @@ cCSVFile::cCSVFile(const char* path)
         return;
     columns = CountColumns(text);
     rows = CountRows(text);
-    cells.assign(columns, std::vector<std::string>(rows));
+    // Each row keeps only the fields its line holds, so the cells never outgrow the file.
+    cells.resize(static_cast<size_t>(rows));
 
     size_t pos = 0;
-    for (int row = 0; row < rows; ++row) {
+    for (std::vector<std::string>& row : cells) {
         bool lineOpen = true;
-        for (int column = 0; column < columns && lineOpen; ++column)
-            lineOpen = ReadField(text, pos, &cells[column][row]) == FieldEnd::Comma;
+        while (lineOpen && static_cast<int>(row.size()) < columns) {
+            row.emplace_back();
+            lineOpen = ReadField(text, pos, &row.back()) == FieldEnd::Comma;
+        }
         while (lineOpen)
             lineOpen = ReadField(text, pos, nullptr) == FieldEnd::Comma;
     }
@@ -119,5 +122,6 @@ const char* cCSVFile::GetCell(int column, int row) const
 {
     if (column < 0 || column >= columns || row < 0 || row >= rows)
         return "";
-    return cells[column][row].c_str();
+    const std::vector<std::string>& line = cells[static_cast<size_t>(row)];
+    return static_cast<size_t>(column) < line.size() ? line[static_cast<size_t>(column)].c_str() : "";
 }

@@ -20,5 +20,6 @@ public:
 protected:
     int rows = 0;
     int columns = 0;
-    std::vector<std::vector<std::string>> cells;  // cells[column][row]
+    // cells[row][column]; a row holds only the fields its line has (at most columns), the rest read as empty.
+    std::vector<std::vector<std::string>> cells;
 };

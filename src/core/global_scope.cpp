@@ -18,7 +18,7 @@
 GlobalScope::GlobalScope()
 {
     // The focus manager, the input state and the keyboard state start from their member defaults.
-    // TODO(wire): cToolTipBodge and DXResourceLists constructors
+    // TODO(wire): cToolTipBodge constructor
     settings.clear();
 
     // The program folder is where the program lives, whatever folder it was started from.
@@ -54,21 +54,18 @@ GlobalScope::~GlobalScope()
     appSettings = nullptr;
     delete placeholder;
     placeholder = nullptr;
-    // TODO(wire): one-shot player
+    // The one-shot player, an engine class, is deleted by the start-up sequence just before the scope.
     delete tempFolder;
     tempFolder = nullptr;
     // TODO(wire): the two palette lists
     // Still here when the device environment was never torn down (a failed start).
-    delete textManager;
-    textManager = nullptr;
-    delete undoManager;
-    undoManager = nullptr;
+    ReleaseDeviceManagers();
 
     // Each setting writes itself to the registry as it goes, in index order.
     for (Preferences::cPrefBase* setting : settings)
         delete setting;
     settings.clear();
-    // TODO(wire): DXResourceLists and cToolTipBodge destructors
+    // TODO(wire): cToolTipBodge destructor
 }
 
 void GlobalScope::LoadAppSettings(const char* folder)
@@ -86,18 +83,17 @@ void GlobalScope::LoadAppSettings(const char* folder)
 void GlobalScope::CreateManagers()
 {
     ASSERT_AT(batchRenderer == nullptr, "GlobalScope", 75);
-    // TODO(wire): BatchRenderer
     ASSERT_AT(textureManager == nullptr, "GlobalScope", 79);
-    // TODO(wire): TextureManager with capacity 1,024
     ASSERT_AT(fontManager == nullptr, "GlobalScope", 82);
-    // TODO(wire): FontManager
     ASSERT_AT(spriteManager == nullptr, "GlobalScope", 89);
-    // TODO(wire): SpriteManager with capacity 2,048 and every sprite description of the bitmap folder
+    // The batch renderer, the textures, the fonts and the sprites with every description of the bitmap folder.
+    if (createGraphicsManagers)
+        createGraphicsManagers(*this);
     ASSERT_AT(placeholder == nullptr, "GlobalScope", 93);
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
-    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from setting 21)
-    // TODO(wire): cDrySoundPlayer
+    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from SETTING_SFX_VOLUME)
+    // The one-shot player is an engine class: the application makes it right after these managers.
     delete undoManager;
     undoManager = new UndoManager;
     // TODO(wire): sample and clip palettes
@@ -107,7 +103,9 @@ void GlobalScope::CreateManagers()
 
 void GlobalScope::ReleaseDeviceManagers()
 {
-    // TODO(wire): texture manager, batch renderer, sprite manager, font manager
+    // The texture manager, the batch renderer, the sprite manager and the font manager.
+    if (releaseGraphicsManagers)
+        releaseGraphicsManagers(*this);
     delete textManager;
     textManager = nullptr;
     delete undoManager;

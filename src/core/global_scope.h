@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/dx_resource_lists.h"
 #include "core/focus_manager.h"
 #include "core/keyboard_state.h"
 #include "core/lexer.h"
 #include "core/resolution.h"
 #include "platform/win32.h"
-#include "core/focus_manager.h"
-#include "core/keyboard_state.h"
 
 struct IDirect3DDevice9;
 class CMyD3DApplication;
@@ -86,7 +85,7 @@ public:
     TempFolder* tempFolder = nullptr;
     cDrySoundPlayer* drySoundPlayer = nullptr;
     PluginManager* pluginManager = nullptr;
-    ReservedMember<64> dxResourceLists;             // TODO(wire): DXResourceLists
+    DXResourceLists dxResourceLists;
     UndoManager* undoManager = nullptr;
     TFunctor* transportCallback = nullptr;
     uintptr_t settingsReserved = 0;
@@ -100,6 +99,12 @@ public:
 
     // The host's own from here on: plug-ins never see past the screen size.
     KeyShortcutTable* keyShortcuts = nullptr; // the application object's table, registered by it
+    // The graphics layer's device-bound managers (batch renderer, textures, fonts, sprites) sit above the
+    // scope, so the start-up sequence registers how they are made and released at their places in the orders.
+    void (*createGraphicsManagers)(GlobalScope& scope) = nullptr;
+    void (*releaseGraphicsManagers)(GlobalScope& scope) = nullptr;
+    // Shows a line of progress in the splash window; registered by the application object.
+    void (*showSplashText)(const char* text) = nullptr;
 };
 
 // The one global scope, once the start-up sequence has bound it; calling it earlier ends the program.

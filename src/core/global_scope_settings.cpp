@@ -5,6 +5,7 @@
 
 #include "platform/log/debug_log.h"
 #include "core/global_scope.h"
+#include "core/text_ids.h"
 #include "core/text_manager.h"
 
 namespace {
@@ -17,6 +18,7 @@ enum class Kind { Number, Bool, Text, ProfileText };
 
 struct SettingEntry
 {
+    SettingId index;
     const char* name;
     Kind kind;
     int32_t defaultValue;
@@ -28,36 +30,45 @@ struct SettingEntry
 
 // In index order: the position is the setting's identity everywhere in the program.
 constexpr SettingEntry kSettings[] = {
-    {"Sound Card Selection", Kind::Number, 0, 0, 3, 0, nullptr},
-    {"Audio Capture Card", Kind::Number, 0, 0, 31, 0, nullptr},
-    {"Audio Capture Drive", Kind::Number, 0, 0, 31, 0, nullptr},
-    {"Audio Capture Stereo", Kind::Number, 0, 0, 15, 0, nullptr},
-    {"Audio Capture CD", Kind::Number, 0, 0, 15, 0, nullptr},
-    {"Audio Capture Line In", Kind::Number, 0, 0, 15, 0, nullptr},
-    {"Audio Capture Mic", Kind::Number, 0, 0, 15, 0, nullptr},
-    {"Audio Burn Drive", Kind::Number, 0, 0, 31, 0, nullptr},
-    {"Default BPM Setting", Kind::Number, 115, 40, 600, 0, nullptr},
-    {"Tool Tips", Kind::Number, 2, 0, 2, 1, nullptr},
-    {"Plug-in Default Appearance", Kind::Number, 0, 0, 1, 0, nullptr},
-    {"Default Zoom", Kind::Number, 100, 50, 200, 0, nullptr},
-    {"Display Main Menu On Start", Kind::Bool, 1, 0, 1, 0, nullptr},
-    {"Auto Rewind Pattern", Kind::Bool, 1, 0, 1, 0, nullptr},
-    {"Auto Rewind Song", Kind::Bool, 1, 0, 1, 0, nullptr},
-    {"ArtName", Kind::ProfileText, 0, 0, 0, 0, nullptr},
-    {"ArtInfo", Kind::ProfileText, 0, 0, 0, 0, nullptr},
-    {"SongName", Kind::ProfileText, 0, 0, 0, 0, nullptr},
-    {"SongInfo", Kind::ProfileText, 0, 0, 0, 0, nullptr},
-    {"Language", Kind::Text, 0, 0, 0, 0, "English"},
-    {"Auto Archive", Kind::Bool, 1, 0, 1, 0, nullptr},
-    {"SFX Volume", Kind::Number, 100, 0, 100, 0, nullptr},
-    {"Show Backdrop Anim", Kind::Bool, 1, 0, 1, 0, nullptr},
-    {"Resolution", Kind::Number, 0, 0, 2, 1, nullptr},
-    {"BPP", Kind::Number, 0, 0, 1, 1, nullptr},
-    {"Track Playback Position", Kind::Bool, 1, 0, 1, 0, nullptr},
-    {"VUMeter Setting", Kind::Number, 0, 0, 4, 0, nullptr},
-    {"Load Demo Song", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_SOUND_CARD, "Sound Card Selection", Kind::Number, 0, 0, 3, 0, nullptr},
+    {SETTING_CAPTURE_CARD, "Audio Capture Card", Kind::Number, 0, 0, 31, 0, nullptr},
+    {SETTING_CAPTURE_DRIVE, "Audio Capture Drive", Kind::Number, 0, 0, 31, 0, nullptr},
+    {SETTING_CAPTURE_STEREO, "Audio Capture Stereo", Kind::Number, 0, 0, 15, 0, nullptr},
+    {SETTING_CAPTURE_CD, "Audio Capture CD", Kind::Number, 0, 0, 15, 0, nullptr},
+    {SETTING_CAPTURE_LINE_IN, "Audio Capture Line In", Kind::Number, 0, 0, 15, 0, nullptr},
+    {SETTING_CAPTURE_MIC, "Audio Capture Mic", Kind::Number, 0, 0, 15, 0, nullptr},
+    {SETTING_BURN_DRIVE, "Audio Burn Drive", Kind::Number, 0, 0, 31, 0, nullptr},
+    {SETTING_DEFAULT_BPM, "Default BPM Setting", Kind::Number, 115, 40, 600, 0, nullptr},
+    {SETTING_TOOL_TIPS, "Tool Tips", Kind::Number, 2, 0, 2, 1, nullptr},
+    {SETTING_PLUGIN_APPEARANCE, "Plug-in Default Appearance", Kind::Number, 0, 0, 1, 0, nullptr},
+    {SETTING_DEFAULT_ZOOM, "Default Zoom", Kind::Number, 100, 50, 200, 0, nullptr},
+    {SETTING_MAIN_MENU_ON_START, "Display Main Menu On Start", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_AUTO_REWIND_PATTERN, "Auto Rewind Pattern", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_AUTO_REWIND_SONG, "Auto Rewind Song", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_ART_NAME, "ArtName", Kind::ProfileText, 0, 0, 0, 0, nullptr},
+    {SETTING_ART_INFO, "ArtInfo", Kind::ProfileText, 0, 0, 0, 0, nullptr},
+    {SETTING_SONG_NAME, "SongName", Kind::ProfileText, 0, 0, 0, 0, nullptr},
+    {SETTING_SONG_INFO, "SongInfo", Kind::ProfileText, 0, 0, 0, 0, nullptr},
+    {SETTING_LANGUAGE, "Language", Kind::Text, 0, 0, 0, 0, "English"},
+    {SETTING_AUTO_ARCHIVE, "Auto Archive", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_SFX_VOLUME, "SFX Volume", Kind::Number, 100, 0, 100, 0, nullptr},
+    {SETTING_SHOW_BACKDROP, "Show Backdrop Anim", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_RESOLUTION, "Resolution", Kind::Number, 0, 0, 2, 1, nullptr},
+    {SETTING_BPP, "BPP", Kind::Number, 0, 0, 1, 1, nullptr},
+    {SETTING_TRACK_PLAYBACK_POSITION, "Track Playback Position", Kind::Bool, 1, 0, 1, 0, nullptr},
+    {SETTING_VU_METER, "VUMeter Setting", Kind::Number, 0, 0, 4, 0, nullptr},
+    {SETTING_LOAD_DEMO_SONG, "Load Demo Song", Kind::Bool, 1, 0, 1, 0, nullptr},
 };
 static_assert(sizeof(kSettings) / sizeof(kSettings[0]) == SETTING_COUNT);
+
+constexpr bool EveryEntryAtItsIndex()
+{
+    for (size_t i = 0; i < SETTING_COUNT; ++i)
+        if (kSettings[i].index != i)
+            return false;
+    return true;
+}
+static_assert(EveryEntryAtItsIndex(), "the settings table must list the settings in index order");
 
 // The song and artist texts and the language-table texts that are their defaults.
 struct ProfileText
@@ -66,7 +77,8 @@ struct ProfileText
     int textId;
 };
 constexpr ProfileText kProfileTexts[] = {
-    {SETTING_ART_NAME, 412}, {SETTING_ART_INFO, 411}, {SETTING_SONG_NAME, 414}, {SETTING_SONG_INFO, 413}};
+    {SETTING_ART_NAME, TEXT_DEFAULT_ARTIST_NAME}, {SETTING_ART_INFO, TEXT_DEFAULT_ARTIST_INFO},
+    {SETTING_SONG_NAME, TEXT_DEFAULT_SONG_NAME}, {SETTING_SONG_INFO, TEXT_DEFAULT_SONG_INFO}};
 
 template <class Setting> Setting* SettingAs(size_t index)
 {
@@ -106,7 +118,7 @@ void GlobalScope::CreateSettings()
             break;
         }
     }
-    // TODO(wire): cToolTipBodge mode := setting 9 (GetPrefVal(SETTING_TOOL_TIPS)->value)
+    // TODO(wire): cToolTipBodge mode := GetPrefVal(SETTING_TOOL_TIPS)->value
 }
 
 void GlobalScope::LoadSongProfilePrefs()

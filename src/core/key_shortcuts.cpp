@@ -10,38 +10,48 @@ namespace {
 
 struct ShortcutDefault
 {
+    SettingId action;
     const char* name;
     uint32_t key;
 };
 
-// In action order, 28 first.
+// In action order.
 constexpr ShortcutDefault kShortcuts[] = {
-    {"Shortcut.Play", VK_RETURN},
-    {"Shortcut.Stop", VK_SPACE},
-    {"Shortcut.FastForward", VK_OEM_PLUS},
-    {"Shortcut.Rewind", VK_OEM_MINUS},
-    {"Shortcut.SongStart", VK_OEM_COMMA},
-    {"Shortcut.SongEnd", VK_OEM_PERIOD},
-    {"Shortcut.Delete", VK_DELETE},
-    {"Shortcut.CloneClip", 'L'},
-    {"Shortcut.NewClip", 'N'},
-    {"Shortcut.EditClip", 'E'},
-    {"Shortcut.PlayClip", 'P'},
-    {"Shortcut.MoveNotesRight", VK_RIGHT},
-    {"Shortcut.MoveNotesLeft", VK_LEFT},
-    {"Shortcut.MoveNotesUp", VK_UP},
-    {"Shortcut.MoveNotesDown", VK_DOWN},
-    {"Shortcut.MoveNotesUpOctave", VK_PRIOR},
-    {"Shortcut.MoveNotesDownOctave", VK_NEXT},
-    {"Shortcut.Undo", 'Z'},
-    {"Shortcut.Redo", 'Y'},
-    {"Shortcut.FileManager", 'F'},
-    {"Shortcut.CDBurner", 'C'},
-    {"Shortcut.SampleStudio", 'S'},
-    {"Shortcut.Configuration", 'O'},
-    {"Shortcut.MainMenu", 'M'},
+    {ACTION_PLAY, "Shortcut.Play", VK_RETURN},
+    {ACTION_STOP, "Shortcut.Stop", VK_SPACE},
+    {ACTION_FAST_FORWARD, "Shortcut.FastForward", VK_OEM_PLUS},
+    {ACTION_REWIND, "Shortcut.Rewind", VK_OEM_MINUS},
+    {ACTION_SONG_START, "Shortcut.SongStart", VK_OEM_COMMA},
+    {ACTION_SONG_END, "Shortcut.SongEnd", VK_OEM_PERIOD},
+    {ACTION_DELETE, "Shortcut.Delete", VK_DELETE},
+    {ACTION_CLONE_CLIP, "Shortcut.CloneClip", 'L'},
+    {ACTION_NEW_CLIP, "Shortcut.NewClip", 'N'},
+    {ACTION_EDIT_CLIP, "Shortcut.EditClip", 'E'},
+    {ACTION_PLAY_CLIP, "Shortcut.PlayClip", 'P'},
+    {ACTION_MOVE_NOTES_RIGHT, "Shortcut.MoveNotesRight", VK_RIGHT},
+    {ACTION_MOVE_NOTES_LEFT, "Shortcut.MoveNotesLeft", VK_LEFT},
+    {ACTION_MOVE_NOTES_UP, "Shortcut.MoveNotesUp", VK_UP},
+    {ACTION_MOVE_NOTES_DOWN, "Shortcut.MoveNotesDown", VK_DOWN},
+    {ACTION_MOVE_NOTES_UP_OCTAVE, "Shortcut.MoveNotesUpOctave", VK_PRIOR},
+    {ACTION_MOVE_NOTES_DOWN_OCTAVE, "Shortcut.MoveNotesDownOctave", VK_NEXT},
+    {ACTION_UNDO, "Shortcut.Undo", 'Z'},
+    {ACTION_REDO, "Shortcut.Redo", 'Y'},
+    {ACTION_FILE_MANAGER, "Shortcut.FileManager", 'F'},
+    {ACTION_CD_BURNER, "Shortcut.CDBurner", 'C'},
+    {ACTION_SAMPLE_STUDIO, "Shortcut.SampleStudio", 'S'},
+    {ACTION_CONFIGURATION, "Shortcut.Configuration", 'O'},
+    {ACTION_MAIN_MENU, "Shortcut.MainMenu", 'M'},
 };
 static_assert(sizeof(kShortcuts) / sizeof(kShortcuts[0]) == KEY_SHORTCUT_COUNT);
+
+constexpr bool EveryShortcutAtItsAction()
+{
+    for (size_t i = 0; i < KEY_SHORTCUT_COUNT; ++i)
+        if (kShortcuts[i].action != FIRST_KEY_SHORTCUT + i)
+            return false;
+    return true;
+}
+static_assert(EveryShortcutAtItsAction(), "the shortcut table must list the shortcuts in action order");
 
 int32_t ActionOf(const Preferences::cKeyShortcut* match)
 {
@@ -96,8 +106,7 @@ void CreateKeyShortcuts(KeyShortcutTable& table)
 {
     // The action ids double as settings-list indices, so the shortcuts must follow the 28 settings.
     ASSERT(GetGlobalScope().settings.size() == FIRST_KEY_SHORTCUT);
-    int32_t action = static_cast<int32_t>(FIRST_KEY_SHORTCUT);
     for (const ShortcutDefault& entry : kShortcuts)
-        table.shortcuts.push_back(
-            new Preferences::cKeyShortcut(entry.name, static_cast<int32_t>(entry.key), action++));
+        table.shortcuts.push_back(new Preferences::cKeyShortcut(entry.name, static_cast<int32_t>(entry.key),
+                                                                static_cast<int32_t>(entry.action)));
 }

@@ -30,6 +30,9 @@ void LZSSCodec::Reset()
     bytesWritten_ = 0;
     bytesRead_ = 0;
     std::memset(window_, ' ', kPresetLength);
+    // A copy may read ring positions before they are written; they read as 0 whatever this codec did
+    // before, so one stream always unpacks to the same bytes.
+    std::memset(window_ + kPresetLength, 0, kWindowSize - kPresetLength);
 }
 
 bool LZSSCodec::FillWindow(uint32_t* end)

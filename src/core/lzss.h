@@ -9,7 +9,8 @@
 // - bits are packed most significant first; a last, partly filled byte is padded with 0 bits;
 // - an item is flag 1 and an 8-bit literal, or flag 0, an 8-bit ring position p and a 7-bit count c,
 //   meaning c + 2 bytes copied from the ring at p, p + 1, ... (a copy may overlap what it produces);
-// - the ring starts with 127 spaces at positions 0 to 126 and is written from position 127 on;
+// - the ring starts with 127 spaces at positions 0 to 126 and zeros at 127 to 255, and is written from
+//   position 127 on;
 // - there is no header, length or end marker: the stream ends with the input.
 class LZSSCodec
 {

@@ -282,11 +282,9 @@ bool Script::LeaveNode()
 
 bool Script::RewindBlock()
 {
-    if (!cursor || !cursor->parent) {
-        // The top level has no block to rewind, but its first node is still the root.
-        cursor = root;
+    // The top level is no block: the cursor stays where the reader left it.
+    if (!cursor || !cursor->parent)
         return false;
-    }
     cursor = cursor->parent->child;
     return true;
 }

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/log/debug_log.h"
 
@@ -32,21 +35,31 @@ void cCSVTextTable::MergeDetailedTexts()
 {
     if (rows == 0)
         return;
+    // One pass over the header finds every column's detailed column, however wide the header is; the
+    // first column of a name wins, as everywhere else in the table.
+    std::unordered_map<std::string_view, int> columnOfName;
+    for (int column = columns - 1; column >= 0; --column)
+        columnOfName[GetCell(column, 0)] = column;
+    // A detailed column takes the text of one language column only: a second column of the same
+    // language name would otherwise stack its texts in front of the first.
+    std::vector<bool> merged(static_cast<size_t>(columns), false);
     for (int column = 0; column < columns; ++column) {
-        const std::string& name = cells[column][0];
+        const std::string name = GetCell(column, 0);
         if (name.find(kVerboseSuffix) != std::string::npos)
             continue;
-        const std::string verboseName = name + kVerboseSuffix;
-        for (int verbose = 0; verbose < columns; ++verbose) {
-            if (cells[verbose][0] != verboseName)
+        const auto found = columnOfName.find(name + kVerboseSuffix);
+        if (found == columnOfName.end() || merged[static_cast<size_t>(found->second)])
+            continue;
+        const int verbose = found->second;
+        merged[static_cast<size_t>(verbose)] = true;
+        for (int row = 1; row < rows; ++row) {
+            std::vector<std::string>& line = cells[static_cast<size_t>(row)];
+            if (static_cast<size_t>(std::max(column, verbose)) >= line.size())
                 continue;
-            for (int row = 1; row < rows; ++row) {
-                std::string& detailed = cells[verbose][row];
-                const std::string& text = cells[column][row];
-                if (!text.empty() && !detailed.empty())
-                    detailed = text + "^" + detailed;
-            }
-            break;
+            std::string& detailed = line[static_cast<size_t>(verbose)];
+            const std::string& text = line[static_cast<size_t>(column)];
+            if (!text.empty() && !detailed.empty())
+                detailed = text + "^" + detailed;
         }
     }
 }
@@ -59,7 +72,7 @@ void cCSVTextTable::SelectLanguage(const char* language)
     int verboseColumn = -1;
     bool found = false;
     for (int column = 0; column < columns && rows > 0; ++column) {
-        const char* header = cells[column][0].c_str();
+        const char* header = GetCell(column, 0);
         if (!found && strcasecmp(header, name.c_str()) == 0) {
             languageColumn = column;
             found = true;
@@ -76,8 +89,8 @@ void cCSVTextTable::ApplyAppName(const char* appName)
     if (!appName)
         return;
     const size_t markLength = sizeof(kAppNameMark) - 1;
-    for (std::vector<std::string>& column : cells)
-        for (std::string& cell : column) {
+    for (std::vector<std::string>& row : cells)
+        for (std::string& cell : row) {
             const size_t at = cell.find(kAppNameMark);
             if (at != std::string::npos)
                 cell.replace(at, markLength, appName);
@@ -110,7 +123,7 @@ const char* cCSVTextTable::GetTextForToolTipMode(int id, int toolTipMode) const
 
 const char* cCSVTextTable::GetText(int id) const
 {
-    // TODO(wire): cToolTipBodge's mode (its copy of setting 9 "Tool Tips") in place of 2, that setting's default
+    // TODO(wire): cToolTipBodge's mode (its copy of SETTING_TOOL_TIPS) in place of 2, that setting's default
     return GetTextForToolTipMode(id, 2);
 }
 

@@ -10,12 +10,14 @@
 
 namespace {
 
-// A backslash before a delimiter escapes it, unless that backslash is itself escaped.
+// Backslashes pair up from the left, as the unescaping reads them: an odd run before a delimiter ends
+// in a backslash that escapes it, an even run is all escaped backslashes.
 bool IsEscaped(const std::string& text, size_t index)
 {
-    if (index == 0 || text[index - 1] != '\\')
-        return false;
-    return !(index >= 2 && text[index - 2] == '\\');
+    size_t run = 0;
+    while (run < index && text[index - 1 - run] == '\\')
+        ++run;
+    return run % 2 == 1;
 }
 
 size_t FindDelimiter(const std::string& text, size_t from, char delimiter)

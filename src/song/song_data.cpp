@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "core/global_scope.h"
+#include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 
@@ -120,8 +121,12 @@ SongData::SongData()
 HRESULT SongData::Init()
 {
     MakeEmpty();
-    // TODO(wire): SpriteManager::FindSprite - on the first call look up "SoundClipEmpty" and
-    // "SoundClipSelected" and keep them for SongCell::Draw.
+    // The cells' sprites are looked up once, on the first call; a missing one is reported there.
+    SpriteManager* sprites = GetGlobalScope().spriteManager;
+    if (sprites && !emptyCellSprite_) {
+        emptyCellSprite_ = sprites->FindSprite("SoundClipEmpty", true);
+        selectedCellSprite_ = sprites->FindSprite("SoundClipSelected", true);
+    }
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/win32.h"
 
 class SoundClip;
+class Sprite;
 
 constexpr int kSongTracks = 99;
 constexpr int kSongBars = 70;
@@ -144,6 +145,9 @@ public:
     HRESULT OpenSong(const char* path);
     // True when the load is complete or has failed.
     bool ReadNextSongChunk();
+    // The sprites every cell draws with (SongCell::Draw), looked up by the first Init.
+    const Sprite* GetEmptyCellSprite() const { return emptyCellSprite_; }
+    const Sprite* GetSelectedCellSprite() const { return selectedCellSprite_; }
 
 private:
     bool SpanFits(int track, int64_t firstBar, int64_t length) const;
@@ -158,6 +162,8 @@ private:
     int32_t endBar = 0;
     // TODO(wire): LoadSave loader - the song file loader lives here, before the grid.
     SongTrack tracks[kSongTracks];
+    const Sprite* emptyCellSprite_ = nullptr;
+    const Sprite* selectedCellSprite_ = nullptr;
 };
 
 // The one song of the run, built with the other long-lived globals.

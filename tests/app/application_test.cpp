@@ -10,7 +10,9 @@
 #include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/app_settings.h"
+#include "core/focus_manager.h"
 #include "core/global_scope.h"
+#include "core/language_table_fixture.h"
 #include "app/my_d3d_application.h"
 #include "core/preferences.h"
 #include "core/text_manager.h"
@@ -139,10 +141,40 @@ TEST(Application, ADeviceLossInvalidatesResetsAndRestoresInOrder)
     EXPECT_EQ(app.calls, expected);
 }
 
+// SDL has no call that presses a key; the state array it hands out is what it reads the keyboard from.
+void HoldKey(SDL_Scancode key, bool held)
+{
+    const_cast<Uint8*>(SDL_GetKeyboardState(nullptr))[key] = held ? 1 : 0;
+}
+
+TEST(Application, HoldingEscapeFreesTheMouseFocusInEveryFrame)
+{
+    TestApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    FocusManager& focus = GetGlobalScope().focusManager;
+    ASSERT_TRUE(focus.TakeFocus(7));
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    EXPECT_EQ(focus.focusId, 7u) << "without Escape the focus stays";
+
+    HoldKey(SDL_SCANCODE_ESCAPE, true);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        EXPECT_EQ(focus.focusId, 0u) << "frame " << frame;
+        ASSERT_TRUE(focus.TakeFocus(8));
+    }
+    HoldKey(SDL_SCANCODE_ESCAPE, false);
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    EXPECT_EQ(focus.focusId, 8u) << "released, Escape frees nothing";
+    focus.focusId = 0;
+}
+
 TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
 {
     Setting(23)->value = 1;
     Setting(24)->value = 1;
+    // Text 401 of a table of the test's own: the failed start-up releases the text manager before the
+    // message is shown.
+    const ScopedLanguageTable texts("English\n" + std::string(401, '\n') + "Pulsemill could not start.\n");
     {
         TestApp app;
         app.failStart = true;
@@ -151,7 +183,7 @@ TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
     }
     EXPECT_EQ(Setting(23)->value, 0);
     EXPECT_EQ(Setting(24)->value, 0);
-    EXPECT_TRUE(DebugLogHas(std::string("Start-up failed: ") + GetText(401)));
+    EXPECT_TRUE(DebugLogHas("Start-up failed: Pulsemill could not start.\n"));
 }
 
 TEST(Application, AnEndSessionRequestWithoutAHookMayEndAndQuits)

@@ -1,5 +1,5 @@
 // The real program, started headless from a copy of its folder: it starts, draws frames, ends on a
-// desktop request with status 0, and leaves its debug log and its settings behind.
+// desktop request with status 0, and leaves its debug log (with the frames it drew) and its settings behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -23,6 +24,12 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a program may take to show its window, and a stopped one to write its settings and go: bounds on a
+// hang, not speed goals (every setting writes the registry file through fsync, which a busy machine makes slow,
+// and the sanitizers' leak check runs at the end).
+constexpr auto kStartWait = std::chrono::seconds(60);
+constexpr auto kExitWait = std::chrono::seconds(15);
 
 // Values in a registry file: one line each, starting with the quoted name.
 size_t RegistryValueCount(const std::string& file)
@@ -55,11 +62,6 @@ bool SetRegistryDword(const std::string& file, const char* name, uint32_t value)
     setenv("PULSEMILL_REGISTRY", own.c_str(), 1);
     return done;
 }
-
-// Only a hung program fails on these limits, never a slow one (the sanitizers' exit-time leak check, a busy
-// machine): how fast the program starts and ends is a matter for bench/.
-constexpr std::chrono::seconds kStartLimit(60);
-constexpr std::chrono::seconds kExitLimit(30);
 
 // Each test copies the staged program into its own fresh folder and gives it a registry file of its own.
 class ProgramRun : public ::testing::Test
@@ -96,6 +98,21 @@ protected:
     }
 
     std::string Log() const { return DebugLogIn(folder_); }
+
+    // After a run: nothing of the skin was missing, and the texture report lists every sheet of the screen size.
+    void ExpectWholeSkinLoaded(const std::string& screen) const
+    {
+        const std::string log = Log();
+        for (const char* complaint : {"Couldn't find sprite", "Could not find font", "Could not open", "Unable to find",
+                                      "skipped", "in SpriteManager", "in TextureManager", "in FontManager"})
+            EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << " in\n" << log;
+        size_t sheets = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_ + "Bitmaps/" + screen))
+            sheets += entry.path().extension() == ".bmp" ? 1 : 0;
+        EXPECT_GT(sheets, 0u);
+        const std::string report = ReadWholeFile(folder_ + "bin/debug.txt");
+        EXPECT_EQ(report.rfind("Texture Manager report - " + std::to_string(sheets) + " textures", 0), 0u) << report;
+    }
 
     bool WaitForLog(const std::string& text, std::chrono::seconds limit)
     {
@@ -144,23 +161,31 @@ protected:
 TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
 {
     Start();
-    ASSERT_TRUE(WaitForLog("Main window 1024x768", kStartLimit)) << Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // frames run
+    ASSERT_TRUE(WaitForLog("Main window 1024x768", kStartWait)) << Log();
+    ASSERT_TRUE(WaitForLog("First frame drawn\n", kStartWait)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(kExitLimit), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 
-    EXPECT_EQ(Log().rfind("Begin debug log compiled at ", 0), 0u);
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("Begin debug log compiled at ", 0), 0u);
+    unsigned frames = 0;
+    const size_t end = log.find("The message loop ends after ");
+    ASSERT_NE(end, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + end, "The message loop ends after %u frames", &frames), 1);
+    EXPECT_GE(frames, 1u);
     ASSERT_TRUE(fs::exists(registry_));
     EXPECT_EQ(RegistryValueCount(registry_), 52u);
+    ExpectWholeSkinLoaded("1024x768");
 }
 
 TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
 {
     ASSERT_EQ(SetRegistryDword(registry_, "Resolution", 1), true);
     Start();
-    ASSERT_TRUE(WaitForLog("Main window 1280x960", kStartLimit)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1280x960", kStartWait)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(kExitLimit), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    ExpectWholeSkinLoaded("1280x960");
 }
 
 } // namespace

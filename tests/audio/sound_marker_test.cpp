@@ -243,6 +243,14 @@ std::vector<CueFile> CueFiles()
         {"BarNoteWithoutADigit", riff + ends + "bar=x", {0, 999}, 0},
         {"BarNoteCutOff", riff + ends + "bar=", {0, 999}, 0},
         {"NoCue", riff, {0, 999}, 0},
+        // Another program's last cue point before the end stays; the end gets a marker of its own.
+        {"LastPointBeforeTheEnd", riff + Cue({0, 300, 600}), {0, 300, 600, 999}, 0},
+        {"NoPointAtEitherEnd", riff + Cue({600, 300}), {0, 300, 600, 999}, 0},
+        {"BehindAnEmptyChunk", Riff(fmt + Chunk("junk", "") + data) + Cue({0, 300, 600, 999}) + "bar=4",
+         {0, 300, 600, 999}, 4},
+        {"BehindEmptyAndOddChunks", Riff(fmt + data + Chunk("LIST", "") + Chunk("junk", "x")) + Cue({0, 5, 999}),
+         {0, 5, 999}, 0},
+        {"AfterAChunkBeforeTheRiffChunk", Chunk("JUNK", "lead") + riff + Cue({0, 250, 999}), {0, 250, 999}, 0},
     };
 }
 
@@ -265,16 +273,59 @@ TEST_P(CueInFile, LoadsBoundedMarkers)
 INSTANTIATE_TEST_SUITE_P(Files, CueInFile, ::testing::ValuesIn(CueFiles()),
                          CaseName());
 
-TEST(SoundMarker, MarkersFollowTheResampling)
+TEST(SoundMarker, AFullTableEndingEarlyKeepsItsPointsAndSaysSo)
 {
-    const std::string path = TestFolder() + "half-rate-markers.wav";
-    WriteWholeFile(path, Riff(Chunk("fmt ", FormatBody(Format{1, 1, 22050, 16})) +
-                              Chunk("data", std::string(2000, '\0'))) +
-                             Cue({0, 100, 999}));
+    std::vector<uint32_t> points;
+    for (uint32_t i = 0; i < 64; ++i)
+        points.push_back(i * 10);
+    const std::string path = TestFolder() + "full-early.wav";
+    WriteWholeFile(path, Riff(Chunk("fmt ", FormatBody(Format{})) + Chunk("data", std::string(2000, '\0'))) +
+                             Cue(points));
     cWaveObj wave;
     ASSERT_EQ(wave.Load(path.c_str()), S_OK);
-    ASSERT_EQ(wave.GetFrames(), 2000u);
-    EXPECT_EQ(Positions(wave.markers), (std::vector<uint32_t>{0, 200, 1999}));
+    EXPECT_EQ(Positions(wave.markers), points);
+    EXPECT_TRUE(DebugLogHas("has 64 markers, none on its last frame; no end marker is added\n"));
+}
+
+TEST(SoundMarker, AnEmptySampleKeepsItsBarsThroughASave)
+{
+    // Its data chunk is empty and lies before the marker chunk.
+    const float none = 0.0f;
+    cWaveObj wave;
+    wave.SetSamples(0, &none, false);
+    wave.markers.Reset(0);
+    wave.markers.SetBars(5);
+    const std::string path = TestFolder() + "empty-sample.wav";
+    ASSERT_EQ(wave.Save(path.c_str()), S_OK);
+    cWaveObj loaded;
+    ASSERT_EQ(loaded.Load(path.c_str()), S_OK);
+    EXPECT_EQ(loaded.GetFrames(), 0u);
+    EXPECT_EQ(loaded.markers.GetBars(), 5u);
+}
+
+TEST(SoundMarker, MarkersFollowTheResampling)
+{
+    // The end marker stays on the last frame; another program's last cue point before the end scales.
+    const struct
+    {
+        const char* name;
+        std::vector<uint32_t> inFile;
+        std::vector<uint32_t> loaded;
+    } cases[] = {
+        {"EndOnTheLastFrame", {0, 100, 999}, {0, 200, 1999}},
+        {"LastPointBeforeTheEnd", {0, 100, 600}, {0, 200, 1200, 1999}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TestFolder() + "half-rate-markers.wav";
+        WriteWholeFile(path, Riff(Chunk("fmt ", FormatBody(Format{1, 1, 22050, 16})) +
+                                  Chunk("data", std::string(2000, '\0'))) +
+                                 Cue(c.inFile));
+        cWaveObj wave;
+        ASSERT_EQ(wave.Load(path.c_str()), S_OK);
+        ASSERT_EQ(wave.GetFrames(), 2000u);
+        EXPECT_EQ(Positions(wave.markers), c.loaded);
+    }
 }
 
 } // namespace

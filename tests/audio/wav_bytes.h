@@ -31,14 +31,16 @@ struct Format
     uint16_t channels = 1;
     uint32_t rate = 44100;
     uint16_t bits = 16;
-    int blockAlign = -1; // -1: channels x bits / 8
+    int blockAlign = -1;      // -1: channels x bits / 8
+    int64_t bytesPerSec = -1; // -1: rate x block align
 };
 
 inline std::string FormatBody(const Format& f)
 {
     const uint16_t align = f.blockAlign < 0 ? static_cast<uint16_t>(f.channels * f.bits / 8)
                                             : static_cast<uint16_t>(f.blockAlign);
-    return U16(f.tag) + U16(f.channels) + U32(f.rate) + U32(f.rate * align) + U16(align) + U16(f.bits);
+    const uint32_t perSecond = f.bytesPerSec < 0 ? f.rate * align : static_cast<uint32_t>(f.bytesPerSec);
+    return U16(f.tag) + U16(f.channels) + U32(f.rate) + U32(perSecond) + U16(align) + U16(f.bits);
 }
 
 inline std::string Riff(const std::string& chunks)

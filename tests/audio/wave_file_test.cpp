@@ -267,6 +267,21 @@ TEST(WaveObj, ProgressIsToldAndACancelLeavesNoSamples)
     EXPECT_EQ(cancelled.GetSamples(), nullptr);
 }
 
+TEST(WaveObj, ARefusedResampleLeavesNoMarkersPastTheEmptySample)
+{
+    // 6.2 MB of 8-bit mono at 1,000 Hz would resample to more than the 268 million values a buffer holds.
+    const uint32_t frames = 6200000;
+    WriteWholeFile(PathOf("huge.wav"), Wav(Format{1, 1, 1000, 8}, std::string(frames, '\x80')) +
+                                           Cue({0, 1000, frames - 1}));
+    cWaveObj wave;
+    EXPECT_EQ(wave.Load(PathOf("huge.wav").c_str()), E_FAIL);
+    EXPECT_EQ(wave.GetFrames(), 0u);
+    EXPECT_EQ(wave.GetSamples(), nullptr);
+    ASSERT_EQ(wave.markers.GetCount(), 2u);
+    EXPECT_EQ(wave.markers.GetPosition(0), 0u);
+    EXPECT_EQ(wave.markers.GetPosition(1), 0u);
+}
+
 TEST(WaveFile, DurationCountsWholeSecondsPlusOne)
 {
     WriteWithWaveFile(PathOf("two.wav"), 1, 44100, 16, ConstantData(1, 16, 88200));
@@ -362,6 +377,15 @@ std::vector<Damaged> DamagedFiles()
         {"FourBit", Wav(Format{1, 1, 44100, 4, 1}, std::string(16, '\0')), S_OK, E_NOTIMPL, 0},
         {"FloatWithExtraSizePastTheChunk", Riff(nonPcmFmt + Chunk("data", std::string(8, '\0'))), S_OK, E_NOTIMPL,
          0},
+        // 8 KB at 1 Hz would resample to 268 million frames; near 4 GHz to none at all.
+        {"OneHertz", Wav(Format{1, 1, 1, 16}, std::string(8192, '\0')), S_OK, E_NOTIMPL, 0},
+        {"BelowTheLowestRate", Wav(Format{1, 1, 999, 16}, std::string(20, '\0')), S_OK, E_NOTIMPL, 0},
+        {"LowestRate", Wav(Format{1, 1, 1000, 16}, std::string(20, '\0')), S_OK, S_OK, 441},
+        {"HighestRate", Wav(Format{1, 2, 768000, 16}, std::string(400, '\0')), S_OK, S_OK, 5},
+        {"AboveTheHighestRate", Wav(Format{1, 2, 768001, 16}, std::string(400, '\0')), S_OK, E_NOTIMPL, 0},
+        {"NearFourGigahertz", Wav(Format{1, 1, 0xFFFFFF00u, 16}, std::string(20, '\0')), S_OK, E_NOTIMPL, 0},
+        {"BytesPerSecondDisagree", Wav(Format{1, 2, 44100, 16, -1, 44100 * 2}, std::string(16, '\0')), S_OK,
+         E_NOTIMPL, 0},
     };
 }
 
@@ -533,6 +557,60 @@ TEST(WaveObj, ConvertToMonoAveragesWithItsOwnClamp)
     EXPECT_FALSE(empty.ConvertToMono());
     EXPECT_FALSE(empty.ConvertToStereo());
 }
+
+struct ConvertedFile
+{
+    const char* name;
+    uint16_t channels;
+    uint16_t bits;
+    uint32_t rate;
+    uint32_t frames;
+    int32_t seconds;
+};
+
+void PrintTo(const ConvertedFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
+class ConvertedWave : public ::testing::TestWithParam<ConvertedFile>
+{
+};
+
+// A loaded sample keeps the file's rate and bits through conversions; the rest of its format follows
+// the channels, so it stays a sample of the same duration that the format check accepts.
+TEST_P(ConvertedWave, KeepsAWholeFormatAndItsDuration)
+{
+    const ConvertedFile& file = GetParam();
+    const std::string path = PathOf(std::string(file.name) + ".wav");
+    WriteWithWaveFile(path, file.channels, file.rate, file.bits, ConstantData(file.channels, file.bits, file.frames));
+    cWaveObj wave;
+    ASSERT_EQ(wave.Load(path.c_str()), S_OK);
+    ASSERT_EQ(wave.GetDurationSeconds(), file.seconds);
+
+    const auto check = [&](uint16_t channels, const char* step) {
+        SCOPED_TRACE(step);
+        const WAVEFORMATEX& format = *wave.GetFormat();
+        EXPECT_EQ(format.nChannels, channels);
+        EXPECT_EQ(format.nSamplesPerSec, file.rate);
+        EXPECT_EQ(format.wBitsPerSample, file.bits);
+        EXPECT_EQ(format.nBlockAlign, channels * file.bits / 8);
+        EXPECT_EQ(format.nAvgBytesPerSec, file.rate * format.nBlockAlign);
+        EXPECT_FALSE(wave.IsUnsupportedFormat());
+        EXPECT_EQ(wave.GetFrameCount(), file.frames);
+        EXPECT_EQ(wave.GetDurationSeconds(), file.seconds);
+    };
+    const uint16_t other = file.channels == 1 ? 2 : 1;
+    ASSERT_TRUE(other == 1 ? wave.ConvertToMono() : wave.ConvertToStereo());
+    check(other, "converted");
+    ASSERT_TRUE(other == 1 ? wave.ConvertToStereo() : wave.ConvertToMono());
+    check(file.channels, "converted back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConvertedWave,
+                         ::testing::Values(ConvertedFile{"StereoSixteenBit", 2, 16, 44100, 88200, 3},
+                                           ConvertedFile{"MonoEightBitHalfRate", 1, 8, 22050, 30000, 2}),
+                         CaseName());
 
 TEST(WaveObj, SetFromPCM16AndAttachReplaceTheSamples)
 {

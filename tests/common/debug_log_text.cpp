@@ -34,3 +34,12 @@ std::string DebugLogMark::Since() const
     const std::string text = DebugLogText();
     return start_ < text.size() ? text.substr(start_) : std::string();
 }
+
+size_t DebugLogMark::Count(const std::string& text) const
+{
+    const std::string log = Since();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}

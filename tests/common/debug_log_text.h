@@ -21,6 +21,8 @@ class DebugLogMark
 public:
     DebugLogMark();
     std::string Since() const;
+    // How many times the text was logged since the mark.
+    size_t Count(const std::string& text) const;
 
 private:
     size_t start_;

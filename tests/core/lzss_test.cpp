@@ -255,6 +255,36 @@ TEST(LZSS, OneCodecPacksAndUnpacksRepeatedly)
     }
 }
 
+TEST(LZSS, RingPositionsNotYetWrittenReadAsZeroOnEveryUse)
+{
+    // A copy of 10 bytes from ring position 250 as the first item: six positions nothing has written yet,
+    // then the preset spaces at 0 to 3.
+    const std::string reachesAhead = Bytes({0x7D, 0x08});
+    const std::string expected = std::string(6, '\0') + "    ";
+    LZSSCodec codec;
+    auto unpack = [&codec](const std::string& packed, HRESULT result) {
+        WriteWholeFile(Path("packed.bin"), packed);
+        FILE* in = std::fopen(Path("packed.bin").c_str(), "rb");
+        FILE* out = std::fopen(Path("unpacked.bin").c_str(), "wb");
+        EXPECT_EQ(codec.Decompress(in, out), result);
+        std::fclose(in);
+        std::fclose(out);
+        return ReadWholeFile(Path("unpacked.bin"));
+    };
+    EXPECT_EQ(unpack(reachesAhead, S_OK), expected) << "a new codec";
+
+    WriteWholeFile(Path("plain.bin"), std::string(600, 'x'));
+    FILE* in = std::fopen(Path("plain.bin").c_str(), "rb");
+    FILE* out = std::fopen(Path("packed.bin").c_str(), "wb");
+    ASSERT_EQ(codec.Compress(in, out), S_OK);
+    std::fclose(in);
+    EXPECT_EQ(unpack(reachesAhead, S_OK), expected) << "after packing";
+
+    // The run of 200 z cut inside its last copy: 130 bytes of z fill the ring before the failure.
+    EXPECT_EQ(unpack(Bytes({0xBD, 0x1F, 0xFF, 0x80, 0x22}), E_FAIL), std::string(130, 'z'));
+    EXPECT_EQ(unpack(reachesAhead, S_OK), expected) << "after a failed unpack";
+}
+
 // ---------------------------------------------------------------------------------------------------
 struct DamagedCase
 {

@@ -329,8 +329,10 @@ TEST_F(ScriptLookup, LookupsSeeOnlyTheCursorOnward)
 
     ASSERT_TRUE(script.LeaveNode());
     EXPECT_EQ(script.FindNode("Top"), nullptr);
+    // The top level has no block to rewind: the cursor stays on Panel.
     EXPECT_FALSE(script.RewindBlock());
-    EXPECT_NE(script.FindNode("Top"), nullptr);
+    EXPECT_EQ(script.FindNode("Top"), nullptr);
+    EXPECT_NE(script.FindNode("Panel"), nullptr);
     EXPECT_FALSE(script.EnterNode("Childless"));
     EXPECT_FALSE(script.EnterNode("Nowhere"));
 }

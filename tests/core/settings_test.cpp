@@ -215,7 +215,7 @@ TEST_F(Settings, ADamagedRegistryGivesTheDefaultsAndIsKept)
 
 TEST_F(Settings, TypedAccessHonoursTheKind)
 {
-    EXPECT_NE(GetPrefVal(8), nullptr);
+    EXPECT_NE(GetPrefVal(SETTING_DEFAULT_BPM), nullptr);
     EXPECT_EQ(GetPrefVal(SETTING_ART_NAME), nullptr);
     EXPECT_NE(GetPrefString(SETTING_ART_NAME), nullptr);
     EXPECT_EQ(GetPrefString(8), nullptr);

@@ -1,6 +1,8 @@
 // The CSV reader, the CSV text table, the text manager and the shipped language table.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +13,10 @@
 #include "core/text_manager.h"
 #include "core/text_table.h"
 #include "language_table_fixture.h"
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -96,6 +102,34 @@ TEST(CSVFile, ShortRowsGetEmptyCellsAndLongRowsAreCut)
     EXPECT_STREQ(file.GetCell(0, -1), "");
 }
 
+// Bytes the heap holds in use now, by the address sanitizer's count or glibc's.
+size_t HeapBytesInUse()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST(CSVFile, CellsGrowWithTheFileNotWithColumnsTimesRows)
+{
+    // 6 KB: a header of 2,000 empty column names over 2,000 empty lines and one short row.
+    const std::string path =
+        WriteTable("wide.csv", std::string(1999, ',') + "\n" + std::string(2000, '\n') + "a,b\n");
+    const size_t before = HeapBytesInUse();
+    {
+        cCSVFile file(path.c_str());
+        const size_t held = HeapBytesInUse() - before;
+        ASSERT_EQ(file.GetColumns(), 2000);
+        ASSERT_EQ(file.GetRows(), 2002);
+        EXPECT_STREQ(file.GetCell(1, 2001), "b");
+        EXPECT_STREQ(file.GetCell(1999, 2001), "");
+        EXPECT_STREQ(file.GetCell(1999, 1000), "");
+        EXPECT_LT(held, size_t{1} << 20) << "a cell for every column of every row";
+    }
+}
+
 TEST(CSVFile, MissingFileHasNoRowsOrColumns)
 {
     cCSVFile file("tables\\no such file.csv");
@@ -140,6 +174,14 @@ TEST_F(TextTable, DetailedTextsAreMergedWithALineBreak)
     EXPECT_STREQ(table->GetPlainText(0), "Play");
     // A detailed text without a short one is not merged.
     EXPECT_STREQ(table->GetTextForToolTipMode(2, 2), "Orphan detail");
+}
+
+TEST(TextTableColumns, ASecondColumnOfOneLanguageLeavesItsDetailedTextsAlone)
+{
+    const std::string path = WriteTable("twice.csv", "English,English,English Verbose\nPlay,Again,Starts the song\n");
+    cCSVTextTable table(path.c_str(), 8, "English");
+    EXPECT_STREQ(table.GetTextForToolTipMode(0, 2), "Play^Starts the song");
+    EXPECT_STREQ(table.GetPlainText(0), "Play");
 }
 
 TEST_F(TextTable, AnEmptyDetailedCellNeverWins)

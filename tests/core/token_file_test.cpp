@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"BackslashInside", R"([K] "a\\b\x")", "K", R"(a\bx)"},
                       EscapeCase{"DelimiterAtStart", R"([K] "v")", "K", "v"},
                       EscapeCase{"EscapedOpeningSkipped", R"(\[X] [K] "v")", "K", "v"},
-                      EscapeCase{"TrailingLoneBackslash", R"([K] "ab\\\")", "K", R"(ab\)"}),
+                      EscapeCase{"EscapedBackslashThenEscapedQuote", R"([K] "x\\\"y")", "K", R"(x\"y)"},
+                      EscapeCase{"TwoEscapedBackslashesThenTheQuote", R"([K] "x\\\\" "y")", "K", R"(x\\)"},
+                      EscapeCase{"EscapedBackslashThenEscapedBracket", R"([A\\\]B] "v")", R"(A\]B)", "v"}),
     CaseName());
 
 TEST(TokenFile, KeysAndValuesOfAnyLengthAreKeptWhole)
@@ -134,6 +136,9 @@ TEST(TokenFile, AnOpenValueAtTheEndIsNotStored)
     TokenFile file = Read(R"([A] "1" [B] "unfinished)");
     EXPECT_EQ(Value(file, "A"), "1");
     EXPECT_EQ(Value(file, "B"), "<none>");
+    // An escaped backslash, then an escaped quote: the value is still open at the end.
+    TokenFile escaped = Read(R"([A] "1" [B] "ab\\\")");
+    EXPECT_EQ(Value(escaped, "B"), "<none>");
 }
 
 TEST(TokenFile, ProgramPathsAreMatchedIgnoringCase)

@@ -2,7 +2,7 @@
 // transformed and lit geometry, and the checks every draw makes.
 #include <cstring>
 
-#include "platform/device_fixture.h"
+#include "common/device_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "common/case_name.h"
-#include "platform/device_fixture.h"
+#include "common/device_fixture.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/device_fixture.h"
+#include "common/device_fixture.h"
 #include "platform/window/window.h"
 
 namespace {

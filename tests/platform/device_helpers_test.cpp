@@ -4,7 +4,7 @@
 
 #include "core/device_viewports.h"
 #include "core/global_scope.h"
-#include "device_fixture.h"
+#include "common/device_fixture.h"
 #include "platform/window/window.h"
 
 namespace {

@@ -34,5 +34,8 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // a Reset succeeds; Present answers D3DERR_DEVICELOST; drawing and clearing do nothing meanwhile.
 void ForceDeviceLoss(IDirect3DDevice9* device);
 
+// Vertices that primitives of a type take; 0 for an unknown type.
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitives);
+
 // The back buffer's pixels as ARGB words, top row first; false when the device is not ours.
 bool ReadBackBufferPixels(IDirect3DDevice9* device, std::vector<uint32_t>& argb, int& width, int& height);

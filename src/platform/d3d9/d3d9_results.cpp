@@ -1,6 +1,7 @@
 // Names of the device's result codes, for the debug log.
 #include "d3d9_results.h"
 
+#include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/dx_error.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
@@ -36,6 +37,7 @@ const char* DXGetErrorString(HRESULT result)
         {D3DERR_WASSTILLDRAWING, "D3DERR_WASSTILLDRAWING"},
         {D3DERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
         {D3DOK_NOAUTOGEN, "D3DOK_NOAUTOGEN"},
+        {D3DXERR_INVALIDDATA, "D3DXERR_INVALIDDATA"},
         {E_FAIL, "E_FAIL"},
         {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
         {E_INVALIDARG, "E_INVALIDARG"},

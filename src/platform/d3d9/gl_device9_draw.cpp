@@ -204,25 +204,6 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
     }
 }
 
-// Vertices that primitives of a type take; 0 for an unknown type.
-UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitives)
-{
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return primitives;
-    case D3DPT_LINELIST:
-        return primitives * 2;
-    case D3DPT_LINESTRIP:
-        return primitives + 1;
-    case D3DPT_TRIANGLELIST:
-        return primitives * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return primitives + 2;
-    default:
-        return 0;
-    }
-}
 
 // One texture argument as a GL combiner source and operand.
 void CombinerArgument(DWORD argument, bool alpha, GLint* source, GLint* operand)
@@ -342,6 +323,25 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0, bool 
 }
 
 } // namespace
+
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitives)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return primitives;
+    case D3DPT_LINELIST:
+        return primitives * 2;
+    case D3DPT_LINESTRIP:
+        return primitives + 1;
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Applying states

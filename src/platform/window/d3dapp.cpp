@@ -290,7 +290,7 @@ HRESULT CD3DApplication::Reset3DEnvironment()
     }
     AdoptBackBuffer();
     RestoreDeviceObjects();
-    // TODO(wire): DXResourceLists::RecreateAll
+    OnDeviceReset();
     // TODO(wire): InputState::Reset
     m_bDeviceObjectsRestored = true;
     return S_OK;
@@ -322,6 +322,9 @@ HRESULT CD3DApplication::Render3DEnvironment()
     const HRESULT hr = m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST)
         m_bDeviceLost = true;
+    // The log tells that the loop draws, and at the end how long it drew.
+    if (++m_frameCount == 1)
+        WriteDebugLog("First frame drawn\n");
     return S_OK;
 }
 
@@ -378,6 +381,7 @@ int CD3DApplication::Run()
             PostMessage(m_hWnd, WM_CLOSE, 0, 0);
         }
     }
+    WriteDebugLog("The message loop ends after %u frames\n", m_frameCount);
     return static_cast<int>(message.wParam);
 }
 

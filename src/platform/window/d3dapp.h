@@ -36,6 +36,8 @@ public:
     HWND GetWindow() const { return m_hWnd; }
     IDirect3DDevice9* GetDevice() const { return m_pd3dDevice; }
     bool IsDeviceLost() const { return m_bDeviceLost; }
+    // Frames rendered and presented since Create.
+    uint32_t GetFrameCount() const { return m_frameCount; }
 
 protected:
     // The "Resolution" and "BPP" values that choose the display; both 0 (1024x768, 16 bits) unless overridden.
@@ -52,6 +54,8 @@ protected:
     virtual void OnCreated() {}
     // WM_DESTROY arrived; the device and the window still exist.
     virtual void OnDestroying() {}
+    // The device was reset and RestoreDeviceObjects has run: what a reset loses is made again here.
+    virtual void OnDeviceReset() {}
 
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
     virtual void UpdateStats();
@@ -97,8 +101,8 @@ protected:
     std::string m_strWindowTitle;
     std::string m_strFrameStats;
     float m_fFPS = 0.0f;
+    uint32_t m_frameCount = 0;
     bool m_bNeedDepthBuffer = false;
-    DWORD m_dwMinStencilBits = 0;
     bool m_bMixedVertexProcessingOK = true;
 
     // The program's own

@@ -46,6 +46,9 @@ protected:
     IDirect3DTexture9* MakeTexture(UINT width, UINT height, const std::vector<uint32_t>& argb,
                                    D3DFORMAT format = D3DFMT_A8R8G8B8);
 
+    // A fixture may ask for another window size before DeviceTest::SetUp runs.
+    UINT windowWidth_ = kWidth;
+    UINT windowHeight_ = kHeight;
     SDL_Window* window_ = nullptr;
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* device_ = nullptr;

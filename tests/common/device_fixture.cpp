@@ -1,5 +1,5 @@
 // A device of its own for each test.
-#include "platform/device_fixture.h"
+#include "common/device_fixture.h"
 
 #include <SDL.h>
 
@@ -11,7 +11,8 @@
 void DeviceTest::SetUp()
 {
     PrepareDeviceWindowAttributes();
-    window_ = SDL_CreateWindow("device test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("device test", 0, 0, static_cast<int>(windowWidth_),
+                               static_cast<int>(windowHeight_), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);

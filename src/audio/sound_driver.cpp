@@ -1,0 +1,271 @@
+// The sound driver: the clock, the block rendering, the 16-bit conversion and the pump into the wave-out device.
+#include "audio/sound_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "audio/dry_sound_player.h"
+#include "audio/wave_out_device.h"
+#include "core/global_scope.h"
+#include "core/tfunctor.h"
+#include "platform/log/debug_log.h"
+#include "platform/time/timer.h"
+
+namespace {
+
+constexpr uint32_t kBits = 16;
+constexpr uint32_t kChannels = 2;
+// The tick and bar lengths are computed with the minute as this f32 fraction, in double precision.
+constexpr double kMinute = static_cast<double>(1.0f / 60.0f);
+constexpr float kSecondsPerSample = 2.2675737e-5f;
+constexpr double kSecondsPerFloat = 1.1337868e-5;
+
+SoundDriver* g_soundDriver = nullptr;
+
+} // namespace
+
+SoundDriver& GetSoundDriver()
+{
+    if (!g_soundDriver)
+        MissingGlobal("GetSoundDriver");
+    return *g_soundDriver;
+}
+
+void BindSoundDriver(SoundDriver* driver)
+{
+    g_soundDriver = driver;
+}
+
+void ConvertMixToPCM16(const float* mix, int16_t* out, uint32_t floats, bool muted, float& peakLeft,
+                       float& peakRight)
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    for (uint32_t i = 0; i + 1 < floats; i += 2) {
+        const float l = ClampToPCM16(mix[i]);
+        const float r = ClampToPCM16(mix[i + 1]);
+        out[i] = muted ? 0 : static_cast<int16_t>(l);
+        out[i + 1] = muted ? 0 : static_cast<int16_t>(r);
+        left = std::max(left, std::fabs(l));
+        right = std::max(right, std::fabs(r));
+    }
+    peakLeft = left;
+    peakRight = right;
+}
+
+SoundDriver::SoundDriver()
+{
+    deviceNames_.clear();
+    SetBPM(kDefaultBPM);
+}
+
+SoundDriver::~SoundDriver()
+{
+    // The device goes first: its callback reaches this driver.
+    delete device_;
+    device_ = nullptr;
+    FreeBuffers();
+}
+
+void SoundDriver::FreeBuffers()
+{
+    delete[] outputBuffer_;
+    outputBuffer_ = nullptr;
+    delete[] mixBuffer_;
+    mixBuffer_ = nullptr;
+    delete[] lastMix_;
+    lastMix_ = nullptr;
+    mixSampleCount_ = 0;
+    outputBufferBytes_ = 0;
+}
+
+HRESULT SoundDriver::Init()
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    delete device_;
+    FreeBuffers();
+    deviceNames_.clear();
+
+    device_ = new WaveOutDevice(this);
+    const bool opened = device_->Open(kSampleRate, kBits, kChannels, 0);
+
+    outputBufferBytes_ = device_->GetBufferSize();
+    mixSampleCount_ = outputBufferBytes_ / 2;
+    outputBuffer_ = new int16_t[mixSampleCount_]();
+    mixBuffer_ = new float[mixSampleCount_]();
+    lastMix_ = new float[mixSampleCount_]();
+
+    std::string name;
+    for (bool more = device_->GetFirstDeviceName(name); more; more = device_->GetNextDeviceName(name))
+        deviceNames_.push_back(name);
+
+    muted_ = 0;
+    tick_ = 0;
+    deviceFull_.store(0, std::memory_order_release);
+    selectedDevice_ = 0;
+
+    // TODO(wire): SoundClipQue::SoundClipQue(mixSampleCount_ x 4 bytes), kept as the global voice mixer
+    // TODO(wire): SoundFXManager::SetVetoFunctor(TSpecificFunctor<SoundClipQue> on SoundClipQue::IsBusy)
+    // TODO(wire): FXBus::Init
+    cDrySoundPlayer* player = GetGlobalScope().drySoundPlayer;
+    mixHook2_ = player ? player->GetMixFunctor() : nullptr;
+
+    if (!opened) {
+        // Without a device the clock stands still; the log says why, and the first frame tells the user.
+        WriteDebugLog("SoundDriver::Init: the sound output did not open: %s\n", device_->GetLastErrorText());
+        openFailureToAlert_ = true;
+    }
+    return S_OK;
+}
+
+HRESULT SoundDriver::Pump()
+{
+    if (openFailureToAlert_ && GetGlobalScope().mainWindow) {
+        openFailureToAlert_ = false;
+        AlertBox("No sound output could be opened (%s). Choose another sound card in the configuration.",
+                 device_ ? device_->GetLastErrorText() : "");
+    }
+
+    const DWORD start = timeGetTime();
+    for (uint32_t i = 0; i < kBuffersPerPump && device_; ++i) {
+        if (IsDeviceFull() || IsPaused())
+            continue;
+        std::lock_guard<CriticalSection> hold(lock_);
+        FillBuffer();
+        if (!device_->Write(outputBuffer_, outputBufferBytes_))
+            deviceFull_.store(1, std::memory_order_release);
+    }
+    const double reserve = (outputBufferBytes_ / 2) * kBuffersPerPump * kSecondsPerFloat;
+    const double spent = (timeGetTime() - start) * 0.001;
+    cpuLoad_ = reserve > 0.0 ? static_cast<float>(std::min(1.0, spent / reserve)) : 0.0f;
+    return S_OK;
+}
+
+void SoundDriver::SetBPM(float bpm)
+{
+    // Outside 40..600 the tick arithmetic breaks: 0 divides by zero, and past 20,671 a tick has no samples.
+    const double whole = std::trunc(static_cast<double>(bpm));
+    int32_t b = kMinBPM;
+    if (whole >= kMinBPM)
+        b = whole <= kMaxBPM ? static_cast<int32_t>(whole) : kMaxBPM;
+    if (!(whole >= kMinBPM && whole <= kMaxBPM)) {
+        const double logged = std::isfinite(whole) ? std::clamp(whole, -2147483648.0, 2147483647.0) : 0.0;
+        const int32_t shown = static_cast<int32_t>(logged);
+        WriteDebugLog("SoundDriver::SetBPM( %d )\n", shown);
+    }
+
+    std::lock_guard<CriticalSection> hold(lock_);
+    tempo_ = static_cast<float>(b);
+    samplesPerTick_ = static_cast<uint32_t>(kSampleRate / (4.0 * b * kMinute * 32.0));
+    samplesPerBar_ = static_cast<uint32_t>(4.0 / (b * kMinute) * kSampleRate);
+}
+
+double SoundDriver::GetSecondsPerBar() const
+{
+    return static_cast<double>(static_cast<float>(samplesPerBar_) * kSecondsPerSample);
+}
+
+void SoundDriver::ResetClock()
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    frameAccumulator_ = 0;
+    tick_ = 0;
+}
+
+int32_t SoundDriver::RenderBlock(float* block, int32_t count, bool clear)
+{
+    if (clear)
+        std::memset(block, 0, static_cast<size_t>(count) * sizeof(float));
+    // TODO(wire): SoundClipQue::Mix(block, count): the voices, the FX bus and the master chain overwrite the block
+    if (IsPaused())
+        return count;
+    SoundMixBlock data{block, count};
+    if (mixHook1_)
+        mixHook1_->Call(nullptr, &data);
+    if (mixHook2_)
+        mixHook2_->Call(nullptr, &data);
+    return count;
+}
+
+void SoundDriver::RenderTick(float* block, int32_t count)
+{
+    if (winding_)
+        std::memset(block, 0, static_cast<size_t>(count) * sizeof(float));
+    else
+        RenderBlock(block, count, true);
+    // TODO(wire): SoundClipQue::UpdatePositions(tick_)
+    // TODO(wire): SongTransport::SetTickPosition(tick_)
+
+    // Pieces are at most a tick long, so one step per piece keeps the clock exact.
+    frameAccumulator_ += static_cast<uint32_t>(count / 2);
+    if (frameAccumulator_ >= samplesPerTick_) {
+        if (++tick_ >= kTicksPerBar) {
+            tick_ = 0;
+            // TODO(wire): SongTransport::NextBar
+        }
+        frameAccumulator_ -= samplesPerTick_;
+    }
+}
+
+void SoundDriver::FillBuffer()
+{
+    if (!mixBuffer_)
+        return;
+    std::memcpy(lastMix_, mixBuffer_, mixSampleCount_ * sizeof(float));
+    const int32_t count = static_cast<int32_t>(mixSampleCount_);
+    const int32_t piece = static_cast<int32_t>(2 * samplesPerTick_);
+    int32_t done = 0;
+    for (; done + piece <= count; done += piece)
+        RenderTick(mixBuffer_ + done, piece);
+    if (done < count)
+        RenderTick(mixBuffer_ + done, count - done);
+    ConvertMixToPCM16(mixBuffer_, outputBuffer_, mixSampleCount_, muted_ != 0, peakLeft_, peakRight_);
+}
+
+void SoundDriver::OnBufferDone()
+{
+    deviceFull_.store(0, std::memory_order_release);
+}
+
+void SoundDriver::GetPeaks(float& left, float& right) const
+{
+    left = peakLeft_;
+    right = peakRight_;
+}
+
+const float* SoundDriver::GetLastMix(int32_t& count) const
+{
+    count = static_cast<int32_t>(mixSampleCount_);
+    return lastMix_;
+}
+
+uint8_t SoundDriver::ToggleMute()
+{
+    muted_ = muted_ ? 0 : 1;
+    return muted_;
+}
+
+HRESULT SoundDriver::SelectOutputDevice(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(deviceNames_.size()))
+        return E_FAIL;
+    std::lock_guard<CriticalSection> hold(lock_);
+    if (!device_ || !device_->Reopen(static_cast<UINT>(index))) {
+        // The old device is closed already; the pump stops feeding until another one opens.
+        WriteDebugLog("SoundDriver::SelectOutputDevice( %d ): %s\n", index,
+                      device_ ? device_->GetLastErrorText() : "no device");
+        return E_FAIL;
+    }
+    selectedDevice_ = index;
+    deviceFull_.store(0, std::memory_order_release);
+    return S_OK;
+}
+
+void SoundDriver::CloseOutput()
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    if (device_)
+        device_->Close();
+}

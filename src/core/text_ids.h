@@ -1,0 +1,15 @@
+// The numbers of the language-table texts that the code shows by id.
+#pragma once
+
+enum TextId : int {
+    TEXT_LOADING_SKIN = 24,     // the splash line while a bitmap folder is read, with the folder's name
+    TEXT_UNIT_KB = 31,
+    TEXT_UNIT_MB = 32,
+    TEXT_UNIT_GB = 33,
+    TEXT_DISPLAY_FAILED = 401,  // the start-up failure message
+    TEXT_DEFAULT_ARTIST_INFO = 411,
+    TEXT_DEFAULT_ARTIST_NAME = 412,
+    TEXT_DEFAULT_SONG_INFO = 413,
+    TEXT_DEFAULT_SONG_NAME = 414,
+    TEXT_OPENING = 418,         // the splash line once everything is made
+};

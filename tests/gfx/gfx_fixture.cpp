@@ -1,0 +1,67 @@
+// The graphics fixture: managers made on the recording device, released and unbound afterwards.
+#include "gfx/gfx_fixture.h"
+
+#include "common/test_environment.h"
+#include "core/global_scope.h"
+#include "gfx/batch_renderer.h"
+#include "gfx/font.h"
+#include "gfx/graphics_managers.h"
+#include "gfx/sprite_manager.h"
+#include "gfx/texture_manager.h"
+#include "platform/window/window.h"
+
+void GfxTest::SetUp()
+{
+    DeviceTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    recorder_ = new RecordingDevice(device_);
+    GlobalScope& scope = GetGlobalScope();
+    scope.device = recorder_;
+    scope.mainWindow = HandleFromWindow(window_);
+    savedWidth_ = scope.screenWidth;
+    savedHeight_ = scope.screenHeight;
+    scope.screenWidth = static_cast<float>(windowWidth_);
+    scope.screenHeight = static_cast<float>(windowHeight_);
+    scope.resolution.BuildPaths();
+    SetSpriteStates();
+    scope.batchRenderer = new BatchRenderer;
+    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
+    scope.fontManager = new FontManager;
+    scope.spriteManager = new SpriteManager(kSpriteCapacity);
+    recorder_->ClearRecord();
+    logStart_ = DebugLogMark();
+}
+
+void GfxTest::TearDown()
+{
+    GlobalScope& scope = GetGlobalScope();
+    ReleaseGraphicsManagers(scope);
+    scope.device = nullptr;
+    scope.mainWindow = nullptr;
+    scope.screenWidth = savedWidth_;
+    scope.screenHeight = savedHeight_;
+    if (recorder_)
+        recorder_->Release();
+    recorder_ = nullptr;
+    DeviceTest::TearDown();
+}
+
+int GfxTest::LogLinesWith(const std::string& text) const
+{
+    return static_cast<int>(logStart_.Count(text));
+}
+
+std::string GfxTest::File(const std::string& name)
+{
+    return TestFolder() + name;
+}
+
+int GfxTest::DrawsWith(IDirect3DBaseTexture9* texture) const
+{
+    int draws = 0;
+    for (const RecordedDraw& draw : recorder_->Draws())
+        if (draw.texture == texture)
+            ++draws;
+    return draws;
+}

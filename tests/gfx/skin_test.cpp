@@ -1,0 +1,167 @@
+// The generated skin as the program loads it: both screen sizes load without a complaint, every sprite and font
+// name the code asks for is there, every sheet is a power of two, every font draws every character of the
+// language table, and the collision masks tell inside from outside.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "common/test_environment.h"
+#include "core/global_scope.h"
+#include "gfx/font.h"
+#include "gfx/gfx_fixture.h"
+#include "gfx/sprite_manager.h"
+#include "gfx/texture_manager.h"
+#include "platform/d3d9/d3dx9.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The interface root's shared fonts and sprites, looked up by name once it is built.
+const char* const kInterfaceRootFonts[] = {
+    "Goth_15pt",    "Digi_15pt",          "Digi_12pt",   "Goth_12pt", "Goth_bold_plugin", "Goth_bold_plugin_comp",
+    "Goth_counter", "Goth_small_counter", "Goth_config", "Zoom50",    "Zoom60",           "Zoom70",
+    "Zoom80",       "Zoom90",             "Zoom100"};
+const char* const kInterfaceRootSprites[] = {
+    "DialNormal",       "DialRedBlue",    "SquareButtonOn", "SquareButtonOff", "BUTTON_REDX_UP", "BUTTON_REDX_DOWN",
+    "BlankButtonOn",    "BlankButtonOff", "PlayButtonOn",   "PlayButtonOff",   "PlayButtonColl", "SQUARE_BUTTON_COLL"};
+
+// Every name the sources pass as a literal to the call.
+std::set<std::string> NamesPassedTo(const std::string& call)
+{
+    std::set<std::string> names;
+    const std::string opening = call + "(";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(PULSEMILL_SOURCE_DIR) / "src")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h")
+            continue;
+        const std::string text = ReadWholeFile(entry.path().string());
+        for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+            size_t first = text.find_first_not_of(" \t\n", at + opening.size());
+            if (first == std::string::npos || text[first] != '"')
+                continue;
+            const size_t last = text.find('"', first + 1);
+            if (last != std::string::npos)
+                names.insert(text.substr(first + 1, last - first - 1));
+        }
+    }
+    return names;
+}
+
+class SkinTest : public GfxTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    std::string Folder() const { return std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/" + GetParam(); }
+    SpriteManager& Sprites() { return *GetGlobalScope().spriteManager; }
+    FontManager& Fonts() { return *GetGlobalScope().fontManager; }
+};
+
+TEST_P(SkinTest, LoadsWithoutAComplaint)
+{
+    Sprites().LoadFolder(Folder().c_str(), true);
+    EXPECT_GT(Sprites().GetCount(), 0);
+    for (const char* complaint : {"Couldn't", "Could not", "Unable", "Assertion", "skipped", "Font "})
+        EXPECT_EQ(LogLinesWith(complaint), 0) << complaint;
+}
+
+TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
+{
+    Sprites().LoadFolder(Folder().c_str(), true);
+    std::set<std::string> sprites = NamesPassedTo("FindSprite");
+    sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
+    std::set<std::string> fonts = NamesPassedTo("FindFont");
+    fonts.insert(std::begin(kInterfaceRootFonts), std::end(kInterfaceRootFonts));
+    EXPECT_TRUE(sprites.count("SoundClipEmpty")) << "the scan of the sources found nothing";
+    for (const std::string& name : sprites)
+        EXPECT_NE(Sprites().FindSprite(name.c_str(), false), nullptr) << "sprite " << name;
+    for (const std::string& name : fonts)
+        EXPECT_NE(Fonts().FindFont(name.c_str()), nullptr) << "font " << name;
+}
+
+TEST_P(SkinTest, EverySheetIsAPowerOfTwoBeforeItIsLoaded)
+{
+    int sheets = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder())) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        const std::string bytes = ReadWholeFile(entry.path().string());
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info), D3D_OK);
+        EXPECT_EQ(info.Width & (info.Width - 1), 0u) << entry.path();
+        EXPECT_EQ(info.Height & (info.Height - 1), 0u) << entry.path();
+        EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".dsc"))) << entry.path();
+        ++sheets;
+    }
+    EXPECT_GT(sheets, 0);
+}
+
+TEST_P(SkinTest, EveryFontDrawsEveryCharacterOfTheLanguageTable)
+{
+    Sprites().LoadFolder(Folder().c_str(), true);
+    const std::string table = ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv");
+    ASSERT_FALSE(table.empty());
+    std::set<unsigned char> used;
+    for (unsigned char c : table)
+        if (c >= 0x20 && c != 0x7F)
+            used.insert(c);
+    for (const char* name : kInterfaceRootFonts) {
+        const Font* font = Fonts().FindFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_GT(font->lineHeight, 4.0f) << name;
+        for (unsigned char c : used)
+            EXPECT_TRUE(font->HasGlyph(static_cast<char>(c))) << name << " lacks 0x" << std::hex << int{c};
+        // Every letter of the code page's Cyrillic half too.
+        for (int c = 0xC0; c <= 0xFF; ++c)
+            EXPECT_TRUE(font->HasGlyph(static_cast<char>(c))) << name << " lacks 0x" << std::hex << c;
+        EXPECT_GT(font->GetTextWidth("Wi", 0), font->GetTextWidth("i", 0)) << name;
+    }
+}
+
+TEST_P(SkinTest, CollisionMasksAreSolidInsideAndClearOutside)
+{
+    Sprites().LoadFolder(Folder().c_str(), true);
+    for (const char* name : {"SQUARE_BUTTON_COLL", "PlayButtonColl"}) {
+        const Sprite* mask = Sprites().FindSprite(name, false);
+        ASSERT_NE(mask, nullptr) << name;
+        const float w = static_cast<float>(mask->GetWidth());
+        const float h = static_cast<float>(mask->GetHeight());
+        EXPECT_NE(mask->GetPixelColour(w / 2, h / 2), 0u) << name;
+        EXPECT_EQ(mask->GetPixelColour(0, 0), 0u) << name;
+        EXPECT_EQ(mask->GetPixelColour(w - 1, h - 1), 0u) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, SkinTest, ::testing::Values("1024x768", "1280x960"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("Screen") + info.param;
+                         });
+
+TEST(SkinSizes, TheLargeScreenDrawsEverySpriteAQuarterLarger)
+{
+    auto rects = [](const char* screen) {
+        const std::string dsc =
+            ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/" + screen + "/Buttons.dsc");
+        std::vector<std::pair<int, int>> sizes;
+        const std::string width = "[WIDTH] \"";
+        const std::string height = "[HEIGHT] \"";
+        for (size_t at = dsc.find(width); at != std::string::npos; at = dsc.find(width, at + 1)) {
+            const size_t h = dsc.find(height, at);
+            if (h != std::string::npos)
+                sizes.emplace_back(std::stoi(dsc.substr(at + width.size())), std::stoi(dsc.substr(h + height.size())));
+        }
+        return sizes;
+    };
+    const auto small = rects("1024x768");
+    const auto large = rects("1280x960");
+    ASSERT_EQ(small.size(), large.size());
+    ASSERT_FALSE(small.empty());
+    for (size_t i = 0; i < small.size(); ++i) {
+        EXPECT_EQ(large[i].first, static_cast<int>(std::lround(small[i].first * 1.25)));
+        EXPECT_EQ(large[i].second, static_cast<int>(std::lround(small[i].second * 1.25)));
+    }
+}
+
+} // namespace

@@ -1,0 +1,692 @@
+// Draws the interface's skin: every sprite sheet and glyph sheet with its sprite description, for both screen
+// sizes, from the list in data/Skin/skin.txt and the DejaVu fonts.
+// Usage: make_skin <skin list> <font folder> <bitmap folder>
+//
+// Sheets are 32-bit BMPs of power-of-two sizes. Fully transparent pixels are opaque magenta, the colour key;
+// anti-aliased edges keep their own alpha. Glyph sheets carry the markers the font cutter looks for.
+//
+// Index:
+//   [SECTION] The skin list
+//   [SECTION] Canvas and shapes
+//   [SECTION] The look: sprites by kind and state
+//   [SECTION] Sprite sheets
+//   [SECTION] Glyph sheets
+//   [SECTION] Files
+#include <stb_image_write.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/code_page.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] The skin list
+// ---------------------------------------------------------------------------------------------------------------
+
+struct SpriteSpec
+{
+    std::string name;
+    std::string kind;
+    int width = 0;
+    int height = 0;
+    std::string state;
+};
+
+struct SheetSpec
+{
+    std::string name;
+    std::vector<SpriteSpec> sprites;
+};
+
+struct FontSpec
+{
+    std::string name;
+    std::string file;
+    int pixels = 0;
+    int widthPercent = 100;
+};
+
+struct Skin
+{
+    std::vector<SheetSpec> sheets;
+    std::vector<FontSpec> fonts;
+};
+
+bool Fail(const std::string& message)
+{
+    std::fprintf(stderr, "make_skin: %s\n", message.c_str());
+    return false;
+}
+
+bool ReadSkin(const std::string& path, Skin* skin)
+{
+    std::ifstream in(path);
+    if (!in)
+        return Fail("cannot read " + path);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb))
+            continue;
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        if (verb == "sheet") {
+            SheetSpec sheet;
+            if (!(words >> sheet.name))
+                return Fail(where + "a sheet needs a name");
+            skin->sheets.push_back(sheet);
+        } else if (verb == "sprite") {
+            SpriteSpec sprite;
+            if (skin->sheets.empty())
+                return Fail(where + "a sprite before any sheet");
+            if (!(words >> sprite.name >> sprite.kind >> sprite.width >> sprite.height >> sprite.state) ||
+                sprite.width <= 0 || sprite.height <= 0)
+                return Fail(where + "a sprite needs a name, a kind, a size and a state");
+            if (sprite.name.size() >= 31)
+                return Fail(where + "sprite names have at most 30 characters");
+            skin->sheets.back().sprites.push_back(sprite);
+        } else if (verb == "font") {
+            FontSpec font;
+            if (!(words >> font.name >> font.file >> font.pixels) || font.pixels <= 0)
+                return Fail(where + "a font needs a name, a font file and a size");
+            words >> font.widthPercent;
+            skin->fonts.push_back(font);
+        } else {
+            return Fail(where + "unknown line " + verb);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Canvas and shapes
+// ---------------------------------------------------------------------------------------------------------------
+
+struct Colour
+{
+    float r, g, b, a;
+};
+
+constexpr Colour Rgb(uint32_t rgb, float a = 1.0f)
+{
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(rgb & 0xFF) / 255.0f, a};
+}
+
+Colour Mix(const Colour& a, const Colour& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Straight (not premultiplied) colour; pixels start fully transparent.
+struct Canvas
+{
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> pixels;
+
+    Canvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, Colour{0, 0, 0, 0}) {}
+
+    Colour& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+
+    void Over(int x, int y, const Colour& c)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height || c.a <= 0.0f)
+            return;
+        Colour& d = At(x, y);
+        const float a = c.a + d.a * (1.0f - c.a);
+        if (a <= 0.0f)
+            return;
+        d = {(c.r * c.a + d.r * d.a * (1.0f - c.a)) / a, (c.g * c.a + d.g * d.a * (1.0f - c.a)) / a,
+             (c.b * c.a + d.b * d.a * (1.0f - c.a)) / a, a};
+    }
+
+    // Covers the shape with 4 x 4 samples a pixel, so every edge is anti-aliased. paint gives the colour at a
+    // point; inside tells whether a point is in the shape.
+    template <class Inside, class Paint> void Fill(Inside inside, Paint paint)
+    {
+        constexpr int kSamples = 4;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx)
+                        if (inside(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples))
+                            ++hits;
+                if (hits == 0)
+                    continue;
+                Colour c = paint(x + 0.5f, y + 0.5f);
+                c.a *= static_cast<float>(hits) / (kSamples * kSamples);
+                Over(x, y, c);
+            }
+        }
+    }
+
+    // A collision mask: opaque white where the shape covers at least half a pixel, nothing elsewhere.
+    template <class Inside> void Mask(Inside inside)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (inside(x + 0.5f, y + 0.5f))
+                    At(x, y) = Colour{1, 1, 1, 1};
+    }
+};
+
+struct Box
+{
+    float left, top, right, bottom, radius;
+
+    bool Contains(float x, float y) const
+    {
+        if (x < left || x > right || y < top || y > bottom)
+            return false;
+        const float cx = std::clamp(x, left + radius, right - radius);
+        const float cy = std::clamp(y, top + radius, bottom - radius);
+        const float dx = x - cx;
+        const float dy = y - cy;
+        return dx * dx + dy * dy <= radius * radius;
+    }
+    Box Inset(float by) const
+    {
+        return {left + by, top + by, right - by, bottom - by, std::max(0.0f, radius - by)};
+    }
+};
+
+struct Circle
+{
+    float cx, cy, r;
+    bool Contains(float x, float y) const { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+};
+
+// A line with round ends, width across.
+struct Capsule
+{
+    float x0, y0, x1, y1, halfWidth;
+    bool Contains(float x, float y) const
+    {
+        const float dx = x1 - x0;
+        const float dy = y1 - y0;
+        const float length = dx * dx + dy * dy;
+        const float t = length > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / length, 0.0f, 1.0f) : 0.0f;
+        const float px = x0 + t * dx - x;
+        const float py = y0 + t * dy - y;
+        return px * px + py * py <= halfWidth * halfWidth;
+    }
+};
+
+struct Triangle
+{
+    float x[3], y[3];
+    bool Contains(float px, float py) const
+    {
+        auto side = [&](int a, int b) { return (x[b] - x[a]) * (py - y[a]) - (y[b] - y[a]) * (px - x[a]); };
+        const float s0 = side(0, 1);
+        const float s1 = side(1, 2);
+        const float s2 = side(2, 0);
+        return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    }
+};
+
+template <class Shape> auto InsideOf(const Shape& shape)
+{
+    return [shape](float x, float y) { return shape.Contains(x, y); };
+}
+
+auto Solid(const Colour& c)
+{
+    return [c](float, float) { return c; };
+}
+
+// Top to bottom between two colours over the rows top..bottom.
+auto Vertical(const Colour& top, const Colour& bottom, float from, float to)
+{
+    return [=](float, float y) { return Mix(top, bottom, std::clamp((y - from) / std::max(1.0f, to - from), 0.0f, 1.0f)); };
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] The look: sprites by kind and state
+// ---------------------------------------------------------------------------------------------------------------
+
+// One palette for every sheet.
+const Colour kShadow = Rgb(0x000000, 0.35f);
+const Colour kFrame = Rgb(0x15171A);
+const Colour kFaceTop = Rgb(0x474C55);
+const Colour kFaceBottom = Rgb(0x30343A);
+const Colour kOverEdge = Rgb(0x8C96A3);
+const Colour kSheen = Rgb(0xFFFFFF, 0.10f);
+const Colour kAccentTop = Rgb(0xF4B556);
+const Colour kAccentBottom = Rgb(0xD08A26);
+const Colour kAccentFrame = Rgb(0x5C3B0C);
+const Colour kSymbol = Rgb(0xD4D8DE);
+const Colour kSymbolOnAccent = Rgb(0x1C1E22);
+const Colour kCloseTop = Rgb(0x8E3434);
+const Colour kCloseBottom = Rgb(0x6A2424);
+const Colour kCloseDownTop = Rgb(0xD65151);
+const Colour kCloseDownBottom = Rgb(0xB03535);
+const Colour kPanRed = Rgb(0xD9534F);
+const Colour kPanBlue = Rgb(0x4A90D9);
+const Colour kCellFill = Rgb(0x1F2226);
+const Colour kCellLine = Rgb(0x2E3238);
+const Colour kCellSheen = Rgb(0xFFFFFF, 0.03f);
+
+// A raised face: shadow, frame, gradient face, sheen on the upper half; lit faces take the accent, a face under
+// the mouse a lighter frame.
+void RaisedFace(Canvas& c, const Box& outer, const std::string& state)
+{
+    const bool on = state == "on";
+    const float s = std::max(1.0f, (outer.bottom - outer.top) / 20.0f); // edges grow with the size
+    const Box shadowBox{outer.left, outer.top + s, outer.right, outer.bottom, outer.radius};
+    const Box frame{outer.left, outer.top, outer.right, outer.bottom - s, outer.radius};
+    const Box face = frame.Inset(s);
+    c.Fill(InsideOf(shadowBox), Solid(kShadow));
+    c.Fill(InsideOf(frame), Solid(on ? kAccentFrame : state == "over" ? kOverEdge : kFrame));
+    c.Fill(InsideOf(face), on ? Vertical(kAccentTop, kAccentBottom, face.top, face.bottom)
+                              : Vertical(kFaceTop, kFaceBottom, face.top, face.bottom));
+    const float middle = (face.top + face.bottom) * 0.5f;
+    c.Fill([&](float x, float y) { return y < middle && face.Contains(x, y); }, Solid(kSheen));
+}
+
+void DrawButton(Canvas& c, const SpriteSpec& spec, float radius)
+{
+    const Box outer{0.5f, 0.5f, c.width - 0.5f, c.height - 0.5f, radius};
+    if (spec.state == "coll")
+        c.Mask(InsideOf(outer));
+    else
+        RaisedFace(c, outer, spec.state);
+}
+
+void DrawPlay(Canvas& c, const SpriteSpec& spec)
+{
+    const float r = std::min(c.width, c.height) * 0.5f - 0.5f;
+    const float cx = c.width * 0.5f;
+    const float cy = c.height * 0.5f;
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(Circle{cx, cy, r}));
+        return;
+    }
+    RaisedFace(c, Box{cx - r, cy - r, cx + r, cy + r, r}, spec.state);
+    const float t = r * 0.42f;
+    const Triangle play{{cx - t * 0.7f, cx - t * 0.7f, cx + t * 0.95f}, {cy - t - r * 0.05f, cy + t - r * 0.05f, cy - r * 0.05f}};
+    c.Fill(InsideOf(play), Solid(spec.state == "on" ? kSymbolOnAccent : kSymbol));
+}
+
+void DrawClose(Canvas& c, const SpriteSpec& spec)
+{
+    const bool down = spec.state == "on";
+    const float s = std::max(1.0f, c.height / 16.0f);
+    const Box outer{0.5f, 0.5f, c.width - 0.5f, c.height - 0.5f, 3.0f * s};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    const Box face = outer.Inset(s);
+    c.Fill(InsideOf(face), down ? Vertical(kCloseDownTop, kCloseDownBottom, face.top, face.bottom)
+                                : Vertical(kCloseTop, kCloseBottom, face.top, face.bottom));
+    const float m = c.width * 0.32f;
+    const Colour cross = down ? Rgb(0xFFFFFF) : Rgb(0xF2D6D6);
+    c.Fill(InsideOf(Capsule{m, m, c.width - m, c.height - m, 1.0f * s}), Solid(cross));
+    c.Fill(InsideOf(Capsule{c.width - m, m, m, c.height - m, 1.0f * s}), Solid(cross));
+}
+
+void DrawDial(Canvas& c, const SpriteSpec& spec)
+{
+    const float cx = c.width * 0.5f;
+    const float cy = c.height * 0.5f;
+    const float outer = std::min(c.width, c.height) * 0.5f - 0.5f;
+    const bool pan = spec.state == "redblue";
+    float knob = outer;
+    if (pan) {
+        // The ring shows which way the pan turns: red to the left, blue to the right.
+        const float ring = outer * 0.16f;
+        c.Fill(InsideOf(Circle{cx, cy, outer}), [&](float x, float) { return x < cx ? kPanRed : kPanBlue; });
+        c.Fill(InsideOf(Circle{cx, cy, outer - ring}), Solid(kFrame));
+        knob = outer - ring - 1.0f;
+    }
+    c.Fill(InsideOf(Circle{cx, cy + 1.0f, knob}), Solid(kShadow));
+    c.Fill(InsideOf(Circle{cx, cy, knob - 0.5f}), Solid(kFrame));
+    const float face = knob - 1.5f;
+    // Lit from the top left.
+    c.Fill(InsideOf(Circle{cx, cy, face}), [&](float x, float y) {
+        const float t = std::clamp(((x - cx) + (y - cy)) / (2.0f * face) * 0.5f + 0.5f, 0.0f, 1.0f);
+        return Mix(Rgb(0x5A606A), Rgb(0x2A2D33), t);
+    });
+    c.Fill(InsideOf(Capsule{cx, cy - face * 0.2f, cx, cy - face * 0.82f, std::max(1.0f, face * 0.09f)}),
+           Solid(pan ? Rgb(0xFFFFFF) : kAccentTop));
+}
+
+void DrawCell(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    if (spec.state == "selected") {
+        // Drawn in a pulsing white: the picture itself is white.
+        c.Fill([&](float, float) { return true; }, Solid(Rgb(0xFFFFFF, 0.28f)));
+        const Box inner{1, 1, w - 1, h - 1, 0};
+        c.Fill([&](float x, float y) { return !inner.Contains(x, y); }, Solid(Rgb(0xFFFFFF, 0.85f)));
+        return;
+    }
+    c.Fill([&](float, float) { return true; }, Solid(kCellFill));
+    c.Fill([&](float x, float y) { return x >= w - 1 || y >= h - 1; }, Solid(kCellLine));
+    c.Fill([&](float x, float y) { return y < h * 0.5f && x < w - 1; }, Solid(kCellSheen));
+}
+
+bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    if (spec.kind == "square")
+        DrawButton(c, spec, 3.0f * scale);
+    else if (spec.kind == "blank")
+        DrawButton(c, spec, 4.0f * scale);
+    else if (spec.kind == "play")
+        DrawPlay(c, spec);
+    else if (spec.kind == "close")
+        DrawClose(c, spec);
+    else if (spec.kind == "dial")
+        DrawDial(c, spec);
+    else if (spec.kind == "cell")
+        DrawCell(c, spec);
+    else
+        return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Files
+// ---------------------------------------------------------------------------------------------------------------
+
+constexpr uint8_t kKey[4] = {0xFF, 0x00, 0xFF, 0xFF}; // opaque magenta: transparent once loaded
+
+int PowerOfTwo(int n)
+{
+    int p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+// Writes the canvas as a 32-bit BMP: what is fully transparent becomes the colour key.
+bool WriteSheet(const fs::path& path, const Canvas& canvas)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(canvas.width) * canvas.height * 4);
+    for (size_t i = 0; i < canvas.pixels.size(); ++i) {
+        const Colour& c = canvas.pixels[i];
+        const auto alpha = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255.0f));
+        uint8_t* p = &rgba[i * 4];
+        if (alpha == 0) {
+            std::copy(std::begin(kKey), std::end(kKey), p);
+            continue;
+        }
+        p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
+        p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
+        p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
+        p[3] = alpha;
+        // A drawn pixel must never read as the key.
+        if (p[0] == 0xFF && p[1] == 0 && p[2] == 0xFF && p[3] == 0xFF)
+            p[1] = 1;
+    }
+    if (!stbi_write_bmp(path.string().c_str(), canvas.width, canvas.height, 4, rgba.data()))
+        return Fail("cannot write " + path.string());
+    return true;
+}
+
+bool WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        return Fail("cannot write " + path.string());
+    return true;
+}
+
+// A value as a token file reads it: delimiters and the backslash escaped.
+std::string Quoted(const std::string& value)
+{
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\' || c == '[' || c == ']')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string RectKeys(const std::string& name, int x, int y, int w, int h)
+{
+    return "[SPRITE] " + Quoted(name) + " [X] \"" + std::to_string(x) + "\" [Y] \"" + std::to_string(y) +
+           "\" [WIDTH] \"" + std::to_string(w) + "\" [HEIGHT] \"" + std::to_string(h) + "\"\n";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Sprite sheets
+// ---------------------------------------------------------------------------------------------------------------
+
+constexpr int kGap = 2; // keyed pixels between sprites, so filtered drawing does not bleed
+
+struct Placed
+{
+    const SpriteSpec* spec;
+    int width;
+    int height;
+    int x = 0;
+    int y = 0;
+};
+
+int Scaled(int v, float scale)
+{
+    return std::max(1, static_cast<int>(std::lround(v * scale)));
+}
+
+// Rows of sprites, tallest first, in a sheet as narrow as a square of their area allows.
+int PackSheet(std::vector<Placed>& placed, int* sheetHeight)
+{
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.height > b.height; });
+    long area = 0;
+    int widest = 0;
+    for (const Placed& p : placed) {
+        area += static_cast<long>(p.width + kGap) * (p.height + kGap);
+        widest = std::max(widest, p.width + 2 * kGap);
+    }
+    const int width = std::max(PowerOfTwo(widest), PowerOfTwo(static_cast<int>(std::sqrt(static_cast<double>(area)))));
+    int x = kGap;
+    int y = kGap;
+    int rowHeight = 0;
+    for (Placed& p : placed) {
+        if (x + p.width + kGap > width) {
+            x = kGap;
+            y += rowHeight + kGap;
+            rowHeight = 0;
+        }
+        p.x = x;
+        p.y = y;
+        x += p.width + kGap;
+        rowHeight = std::max(rowHeight, p.height);
+    }
+    *sheetHeight = PowerOfTwo(y + rowHeight + kGap);
+    return width;
+}
+
+bool MakeSheet(const SheetSpec& sheet, float scale, const fs::path& folder)
+{
+    std::vector<Placed> placed;
+    for (const SpriteSpec& spec : sheet.sprites)
+        placed.push_back(Placed{&spec, Scaled(spec.width, scale), Scaled(spec.height, scale)});
+    int height = 0;
+    const int width = PackSheet(placed, &height);
+    Canvas canvas(width, height);
+    // The description lists the sprites in the order of the skin list.
+    std::map<const SpriteSpec*, const Placed*> where;
+    for (const Placed& p : placed) {
+        Canvas one(p.width, p.height);
+        if (!DrawSprite(one, *p.spec, scale))
+            return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                canvas.At(p.x + x, p.y + y) = one.At(x, y);
+        where[p.spec] = &p;
+    }
+    std::string dsc = "[FORMAT] \"32BIT\"\n[DSCTYPE] \"RECTANGLES\"\n";
+    for (const SpriteSpec& spec : sheet.sprites) {
+        const Placed& p = *where[&spec];
+        dsc += RectKeys(spec.name, p.x, p.y, p.width, p.height);
+    }
+    return WriteSheet(folder / (sheet.name + ".bmp"), canvas) && WriteText(folder / (sheet.name + ".dsc"), dsc);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Glyph sheets
+// ---------------------------------------------------------------------------------------------------------------
+
+const Colour kMarker = Rgb(0x0000FF);
+const Colour kInk = Rgb(0xFFFFFF);
+
+// The characters every font carries, as bytes of the program's code page: printable ASCII and the letters of
+// the code page's upper half.
+std::string FontCharacters()
+{
+    std::string list;
+    for (int c = 0x20; c < 0x7F; ++c)
+        list += static_cast<char>(c);
+    list += static_cast<char>(0xA8);
+    list += static_cast<char>(0xB8);
+    for (int c = 0xC0; c <= 0xFF; ++c)
+        list += static_cast<char>(c);
+    return list;
+}
+
+bool MakeFont(const FontSpec& spec, float scale, const fs::path& fontFolder, const fs::path& folder)
+{
+    std::ifstream in(fontFolder / spec.file, std::ios::binary);
+    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo font{};
+    if (file.empty() || !stbtt_InitFont(&font, file.data(), stbtt_GetFontOffsetForIndex(file.data(), 0)))
+        return Fail("cannot read the font " + (fontFolder / spec.file).string());
+
+    const float pixels = spec.pixels * scale;
+    const float yScale = stbtt_ScaleForPixelHeight(&font, pixels);
+    const float xScale = yScale * static_cast<float>(spec.widthPercent) / 100.0f;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+    const int lineHeight = static_cast<int>(std::ceil((ascent - descent) * yScale));
+    const int baseline = static_cast<int>(std::lround(ascent * yScale));
+
+    const std::string characters = FontCharacters();
+    std::wstring codePoints;
+    WidenText(characters.c_str(), codePoints);
+
+    // Each glyph's cell is its advance; rows end where the next glyph and its marker no longer fit.
+    std::vector<int> cells;
+    for (wchar_t cp : codePoints) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&font, static_cast<int>(cp), &advance, &bearing);
+        cells.push_back(std::max(1, static_cast<int>(std::lround(advance * xScale))));
+    }
+    int total = 0;
+    for (int w : cells)
+        total += w + 1;
+    const int width = std::max(64, PowerOfTwo(static_cast<int>(std::sqrt(static_cast<double>(total) * (lineHeight + 1))) + 1));
+    std::vector<std::pair<int, int>> origins;
+    int x = 1;
+    int y = 1;
+    for (int w : cells) {
+        if (x + w + 1 > width) {
+            x = 1;
+            y += lineHeight + 1;
+        }
+        origins.emplace_back(x, y);
+        x += w + 1;
+    }
+    const int used = y + lineHeight + 1;
+    Canvas canvas(width, PowerOfTwo(used));
+
+    for (size_t i = 0; i < codePoints.size(); ++i) {
+        const auto [gx, gy] = origins[i];
+        const int cell = cells[i];
+        int w = 0, h = 0, ox = 0, oy = 0;
+        unsigned char* bitmap = stbtt_GetCodepointBitmap(&font, xScale, yScale, static_cast<int>(codePoints[i]), &w,
+                                                         &h, &ox, &oy);
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                const int px = ox + col;
+                const int py = baseline + oy + row;
+                // Ink outside the glyph's cell would be cut into its neighbour.
+                if (px < 0 || px >= cell || py < 0 || py >= lineHeight)
+                    continue;
+                Colour ink = kInk;
+                ink.a = bitmap[row * w + col] / 255.0f;
+                canvas.Over(gx + px, gy + py, ink);
+            }
+        }
+        stbtt_FreeBitmap(bitmap, nullptr);
+        for (int row = gy; row < gy + lineHeight; ++row)
+            canvas.At(gx + cell, row) = kMarker;
+    }
+    // A marker row under every row of glyphs, across the sheet.
+    for (int row = lineHeight + 1; row < used; row += lineHeight + 1)
+        for (int col = 1; col < width; ++col)
+            canvas.At(col, row) = kMarker;
+
+    const std::string dsc = "[FORMAT] \"32BIT\"\n[DSCTYPE] \"RECTANGLES\"\n" +
+                            RectKeys(spec.name, 0, 0, width, used) + "[FONT] " + Quoted(characters) +
+                            "\n[FONT_SPACING] \"0\"\n[FONT_Y_SPACING] \"0\"\n";
+    return WriteSheet(folder / (spec.name + ".bmp"), canvas) && WriteText(folder / (spec.name + ".dsc"), dsc);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Both screen sizes
+// ---------------------------------------------------------------------------------------------------------------
+
+struct Resolution
+{
+    const char* folder;
+    float scale;
+};
+constexpr Resolution kResolutions[] = {{"1024x768", 1.0f}, {"1280x960", 1.25f}};
+
+bool MakeSkin(const Skin& skin, const fs::path& fontFolder, const fs::path& bitmaps)
+{
+    for (const Resolution& resolution : kResolutions) {
+        const fs::path folder = bitmaps / resolution.folder;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        // Sheets dropped from the list must not linger in the program folder.
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".dsc" || extension == ".bmp")
+                fs::remove(entry.path(), ec);
+        }
+        for (const SheetSpec& sheet : skin.sheets)
+            if (!MakeSheet(sheet, resolution.scale, folder))
+                return false;
+        for (const FontSpec& font : skin.fonts)
+            if (!MakeFont(font, resolution.scale, fontFolder, folder))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_skin <skin list> <font folder> <bitmap folder>\n");
+        return 2;
+    }
+    Skin skin;
+    if (!ReadSkin(argv[1], &skin) || !MakeSkin(skin, argv[2], argv[3]))
+        return 1;
+    return 0;
+}
