@@ -5,6 +5,7 @@
 
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
+#include "config/audio_capture.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -174,6 +175,7 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
     // exists, the sound output opens and takes the song tempo here, as its build does.
     GetSoundDriver().Init();
+    EnumerateCaptureDevices();
     if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
         GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
     // The device states every drawing pass expects.
@@ -300,7 +302,8 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
     GlobalScope& scope = GetGlobalScope();
     // TODO(wire): InputState::HandleWindowMessage
     scope.keyboardState.HandleWindowMessage(message, wParam, lParam);
-    // TODO(wire): TrackGrid::OnWindowMessage
+    // TODO(wire): TrackGrid::OnWindowMessage, whose sample studio (cSampleStudio::OnWindowMessage) hands
+    // kCaptureNotifyMessage to its capture manager's AudioCapture::HandleGraphEvents
     scope.focusManager.HandleWindowMessage(message, wParam, lParam);
     switch (message) {
     case WM_CLOSE: {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "audio/dry_sound_player.h"
+#include "audio/pcm_ring.h"
 #include "audio/wave_out_device.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
@@ -221,7 +222,46 @@ void SoundDriver::FillBuffer()
         RenderTick(mixBuffer_ + done, piece);
     if (done < count)
         RenderTick(mixBuffer_ + done, count - done);
+    for (PcmRing* ring : outboard_) {
+        if (ring)
+            ring->MixInto(mixBuffer_, count);
+    }
     ConvertMixToPCM16(mixBuffer_, outputBuffer_, mixSampleCount_, muted_ != 0, peakLeft_, peakRight_);
+    if (outputTap_) {
+        SoundOutputBlock block{outputBuffer_, mixSampleCount_ / 2};
+        outputTap_->Call(nullptr, &block);
+    }
+}
+
+bool SoundDriver::AddOutboardSource(PcmRing* ring)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    for (PcmRing*& slot : outboard_) {
+        if (slot == ring)
+            return true;
+    }
+    for (PcmRing*& slot : outboard_) {
+        if (!slot) {
+            slot = ring;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SoundDriver::RemoveOutboardSource(PcmRing* ring)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    for (PcmRing*& slot : outboard_) {
+        if (slot == ring)
+            slot = nullptr;
+    }
+}
+
+void SoundDriver::SetOutputTap(TFunctor* tap)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    outputTap_ = tap;
 }
 
 void SoundDriver::OnBufferDone()
