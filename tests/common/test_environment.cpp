@@ -16,6 +16,7 @@
 namespace {
 
 std::string g_folder;
+std::string g_runFolder;
 
 // The folders go on the memory file system when there is one: the registry flushes every write to the disk,
 // which takes seconds a test on a busy disk and shows nothing the tests look at.
@@ -28,11 +29,29 @@ std::string FolderRoot()
     return ec ? "/tmp" : temp.string();
 }
 
+// A fresh folder under FolderRoot(), with a trailing '/'; the tests cannot go on without one.
+std::string MakeFolder()
+{
+    std::string pattern = FolderRoot() + "/pulsemill-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("pulsemill tests: no folder to work in");
+        std::exit(1);
+    }
+    return pattern + "/";
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 class ProcessEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
+        g_runFolder = MakeFolder();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         // Without threads of its own the software rasteriser draws on the calling thread, and no thread of the
@@ -40,6 +59,8 @@ public:
         setenv("LP_NUM_THREADS", "0", 0);
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     }
+
+    void TearDown() override { RemoveFolder(g_runFolder); }
 };
 
 // Every test starts as in a process of its own: an empty folder to work in, an empty registry, a log holding
@@ -49,13 +70,11 @@ class FreshStartForEveryTest : public ::testing::EmptyTestEventListener
 public:
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        std::string pattern = FolderRoot() + "/pulsemill-test-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        if (!made || chdir(made) != 0) {
-            std::perror("pulsemill tests: no folder for the test");
+        g_folder = MakeFolder();
+        if (chdir(g_folder.c_str()) != 0) {
+            std::perror("pulsemill tests: cannot work in the test's folder");
             std::exit(1);
         }
-        g_folder = std::string(made) + "/";
         setenv("PULSEMILL_REGISTRY", (g_folder + "registry.txt").c_str(), 1);
         BeginDebugLog();
         ConstructStaticGlobals();
@@ -64,10 +83,8 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         DestroyStaticGlobals();
-        if (chdir(FolderRoot().c_str()) == 0) {
-            std::error_code ec;
-            std::filesystem::remove_all(g_folder, ec);
-        }
+        if (chdir(FolderRoot().c_str()) == 0)
+            RemoveFolder(g_folder);
     }
 };
 
@@ -79,6 +96,11 @@ const bool g_listening = (::testing::UnitTest::GetInstance()->listeners().Append
 const std::string& TestFolder()
 {
     return g_folder;
+}
+
+const std::string& RunFolder()
+{
+    return g_runFolder;
 }
 
 std::string ReadWholeFile(const std::string& path)
