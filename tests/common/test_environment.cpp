@@ -54,8 +54,8 @@ public:
         g_runFolder = MakeFolder();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // Without threads of its own the software rasteriser draws on the calling thread, and no thread of the
-        // GL driver is left running when the leak check stops the process at its end.
+        // The software rasteriser draws on the calling thread, and the shader cache stays off: test programs
+        // running side by side do not each start a thread a core, nor write a cache outside their folders.
         setenv("LP_NUM_THREADS", "0", 0);
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     }
