@@ -191,8 +191,8 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
 TEST_F(ProgramRun, LoadsTheSamplePlayerFromItsPluginsFolder)
 {
     Start();
-    ASSERT_TRUE(WaitForLog("Plug-in \"Sample Player\" (id 20) loaded from sampleplayer.so\n", 60)) << Log();
-    ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("Plug-in \"Sample Player\" (id 20) loaded from sampleplayer.so\n", kStartWait)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1024x768", kStartWait)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     EXPECT_EQ(Log().find("left out"), std::string::npos) << Log();

@@ -28,15 +28,15 @@ constexpr uint32_t kQueryOnlyId = 40; // no entry point but QueryPlugin
 class SoundClipTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // The globals are built afresh for every test, so every test loads its libraries again.
+    void SetUp() override
     {
         const std::string folder =
             MakePluginFolder("clip-plugins", {TestPluginLibrary("spy_beta.so"), TestPluginLibrary("query_only.so")});
         ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
         ASSERT_TRUE(GetPluginManager().FetchClipInfo(kSpyId, spyInfo_));
+        mark_ = DebugLogSize();
     }
-
-    void SetUp() override { mark_ = DebugLogMark(); }
 
     static const ClipInfo& SpyInfo() { return spyInfo_; }
     Lines Spies() const { return DebugLogLinesSince(mark_, "Spy "); }
@@ -142,7 +142,7 @@ TEST_F(SoundClipTest, ACloneIsAByteCopyThatThePluginIsToldOf)
     source.riff->gain = 0.5f;
     source.fxChain = reinterpret_cast<FXChain*>(&source);
 
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     SoundClip clone;
     clone.CloneFrom(source, "Sound Clips\\Copies\\Copy.SCL");
     ASSERT_NE(clone.riff, nullptr);
@@ -177,7 +177,7 @@ TEST_F(SoundClipTest, UnloadingLetsGoOfTheRiffAndTheChain)
     SoundClip clip;
     ASSERT_NE(clip.NewClip(200, kSpyId, 1, 0, 0, SpyInfo()), nullptr);
     clip.fxChain = reinterpret_cast<FXChain*>(&clip);
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     clip.Unload();
     EXPECT_EQ(clip.riff, nullptr);
     EXPECT_EQ(clip.fxChain, nullptr);
