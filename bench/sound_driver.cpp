@@ -3,63 +3,17 @@
 // "rt", the share of real time it takes (0.005 is half a percent of one core; printed with SI prefixes, u for
 // millionths).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "app/static_globals.h"
 #include "audio/sound_driver.h"
-#include "platform/log/debug_log.h"
+#include "bench_globals.h"
 
 namespace {
 
 constexpr double kBufferSeconds = 0.05;
-
-// The globals the driver reaches, in a folder and registry of their own, and SDL's audio on the dummy driver.
-class BenchGlobals
-{
-public:
-    BenchGlobals()
-    {
-        char pattern[] = "/tmp/pulsemill-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) {
-            folder_ = made;
-            if (chdir(made) != 0)
-                folder_.clear();
-        }
-        setenv("PULSEMILL_REGISTRY", (folder_ + "/registry.txt").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        BeginDebugLog();
-        ConstructStaticGlobals();
-    }
-    ~BenchGlobals()
-    {
-        DestroyStaticGlobals();
-        std::error_code ec;
-        if (!folder_.empty())
-            std::filesystem::remove_all(folder_, ec);
-    }
-
-private:
-    std::string folder_;
-};
-
-void NeedGlobals()
-{
-    static BenchGlobals globals;
-}
-
-// Audio seconds produced per iteration, reported as the share of real time spent.
-benchmark::Counter RealTimeShare(benchmark::State& state, double seconds)
-{
-    return benchmark::Counter(static_cast<double>(state.iterations()) * seconds,
-                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_FillBuffer(benchmark::State& state)
 {

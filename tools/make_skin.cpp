@@ -384,6 +384,27 @@ void DrawCell(Canvas& c, const SpriteSpec& spec)
     c.Fill([&](float x, float y) { return y < h * 0.5f && x < w - 1; }, Solid(kCellSheen));
 }
 
+// A piece of a clip's strip across the arranger cells, light so that the clip's colour tints it: one bar has
+// both ends round, the first cell the left end, the last the right end, the cells between none. The lit
+// pieces are a shade lighter.
+void DrawClip(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float radius = 5.0f * scale;
+    const float margin = 3.0f * scale;
+    const bool roundLeft = spec.state == "one" || spec.state == "first";
+    const bool roundRight = spec.state == "one" || spec.state.rfind("right", 0) == 0;
+    const bool lit = spec.state.size() > 3 && spec.state.compare(spec.state.size() - 3, 3, "lit") == 0;
+    // An end that is not round runs past the cell, so the strip joins the next piece without a seam.
+    const Box outer{roundLeft ? 1.0f : -radius - 2.0f, margin, roundRight ? w - 1.0f : w + radius + 2.0f,
+                    h - margin, radius};
+    const Box face = outer.Inset(std::max(1.0f, scale));
+    c.Fill(InsideOf(outer), Solid(Rgb(0x9A9A9A)));
+    c.Fill(InsideOf(face), lit ? Vertical(Rgb(0xFFFFFF), Rgb(0xF0F0F0), face.top, face.bottom)
+                               : Vertical(Rgb(0xF2F2F2), Rgb(0xC8C8C8), face.top, face.bottom));
+}
+
 // A check box: a sunken box, with an amber tick when on. The on picture is also the collision mask, so nothing
 // inside the box is black.
 void DrawToggle(Canvas& c, const SpriteSpec& spec)
@@ -445,6 +466,8 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawDial(c, spec);
     else if (spec.kind == "cell")
         DrawCell(c, spec);
+    else if (spec.kind == "clip")
+        DrawClip(c, spec, scale);
     else if (spec.kind == "toggle")
         DrawToggle(c, spec);
     else if (spec.kind == "led")

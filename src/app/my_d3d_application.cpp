@@ -5,6 +5,7 @@
 
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
+#include "config/audio_capture.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -14,6 +15,7 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
+#include "fx/plugin_manager.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
@@ -22,10 +24,32 @@
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
+#include "song/palette_lists.h"
 #include "song/song_data.h"
+#include "song/song_transport.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
+
+namespace {
+
+// Each plug-in's start-up line goes onto the splash.
+class SplashTextFunctor : public TFunctor
+{
+public:
+    explicit SplashTextFunctor(CD3DApplication* application) : application_(application) {}
+    uint32_t operator()(void* sender, void* data) override { return Call(sender, data); }
+    uint32_t Call(void*, void* data) override
+    {
+        application_->SetSplashText(static_cast<const char*>(data));
+        return 0;
+    }
+
+private:
+    CD3DApplication* application_;
+};
+
+} // namespace
 
 CMyD3DApplication::CMyD3DApplication()
 {
@@ -176,16 +200,22 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     scope.mainWindow = m_hWnd;
     scope.reserved0 = 0;
     scope.CreateManagers();
-    // The one-shot player joins the managers here: the scope cannot make an engine class itself.
+    // The one-shot player and the palette lists join the managers here: the scope cannot make an engine class
+    // itself.
     delete scope.drySoundPlayer;
     scope.drySoundPlayer = new cDrySoundPlayer;
-    // TODO(wire): the plug-in manager's address into the global scope
+    CreatePaletteLists(scope);
+    scope.pluginManager = &GetPluginManager();
     CreateKeyShortcuts();
     scope.toolTip.LoadSprite();
     GetSongData().Init();
     // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
-    // exists, the sound output opens and takes the song tempo here, as its build does.
+    // exists, the plug-ins are loaded and bound and the sound output opens and takes the song tempo here, as
+    // its build does.
+    SplashTextFunctor splash(this);
+    GetPluginManager().Init(&splash);
     GetSoundDriver().Init();
+    EnumerateCaptureDevices();
     if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
         GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
     // The device states every drawing pass expects.
@@ -206,7 +236,9 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
         // TODO(wire): TrackGrid::PauseBackdrop(false)
         return;
     }
-    // TODO(wire): refused while the song plays (SongTransport) or the sample studio plays or records
+    // TODO(wire): refused while the sample studio plays or records
+    if (GetSongTransport().IsPlaying())
+        return;
     if (!m_pMainMenu)
         return; // TODO(wire): cMainMenu
     (void)slideIn; // TODO(wire): cMainMenu::CaptureTrackScreen when slideIn
@@ -281,7 +313,9 @@ void CMyD3DApplication::DispatchShortcuts()
     table.MatchKeyDown(keys.live ? keys.lastKeyDown : 0);
     table.MatchKeyUp(keys.live ? keys.lastKeyUp : 0);
 
-    // TODO(wire): stop while the song plays (SongTransport) or the sample studio plays or records
+    // TODO(wire): stop while the sample studio plays or records
+    if (GetSongTransport().IsPlaying())
+        return;
 
     const bool mainMenuShows = MainMenuShows();
     const bool trackScreenShows = !mainMenuShows; // TODO(wire): and TrackGrid's screen id is 0
@@ -313,7 +347,8 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
     GlobalScope& scope = GetGlobalScope();
     scope.inputState.HandleWindowMessage(message, wParam, lParam);
     scope.keyboardState.HandleWindowMessage(message, wParam, lParam);
-    // TODO(wire): TrackGrid::OnWindowMessage
+    // TODO(wire): TrackGrid::OnWindowMessage, whose sample studio (cSampleStudio::OnWindowMessage) hands
+    // kCaptureNotifyMessage to its capture manager's AudioCapture::HandleGraphEvents
     scope.focusManager.HandleWindowMessage(message, wParam, lParam);
     switch (message) {
     case WM_KILLFOCUS:
@@ -362,7 +397,7 @@ HRESULT CMyD3DApplication::DeleteDeviceObjects()
 HRESULT CMyD3DApplication::FinalCleanup()
 {
     GetSoundDriver().CloseOutput();
-    // TODO(wire): ClearClipAndChainPalettes
+    ClearClipAndChainPalettes();
     // COM has no counterpart here.
     return S_OK;
 }

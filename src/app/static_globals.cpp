@@ -6,8 +6,11 @@
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "fx/plugin_manager.h"
 #include "gfx/graphics_managers.h"
+#include "song/palette_lists.h"
 #include "song/song_data.h"
+#include "song/song_transport.h"
 #include "ui/interface_managers.h"
 
 namespace {
@@ -15,8 +18,10 @@ namespace {
 struct StaticGlobals
 {
     std::unique_ptr<GlobalScope> globalScope;
-    // TODO(wire): master effects chain, plug-in manager
+    // TODO(wire): master effects chain
+    std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<SongData> songData;
+    std::unique_ptr<SongTransport> songTransport;
     std::unique_ptr<SoundDriver> soundDriver;
     // TODO(wire): FX bus with its 64 buses, track-screen lists, file manager's button table, FX-chain palette
 };
@@ -39,8 +44,12 @@ void ConstructStaticGlobals()
     scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
     scope->createInterfaceManagers = CreateInterfaceManagers;
     scope->releaseInterfaceManagers = ReleaseInterfaceManagers;
+    g_globals->pluginManager = std::make_unique<PluginManager>();
+    BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
+    g_globals->songTransport = std::make_unique<SongTransport>();
+    BindSongTransport(g_globals->songTransport.get());
     g_globals->soundDriver = std::make_unique<SoundDriver>();
     BindSoundDriver(g_globals->soundDriver.get());
 }
@@ -52,12 +61,18 @@ void DestroyStaticGlobals()
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
     BindSoundDriver(nullptr);
     g_globals->soundDriver.reset();
+    BindSongTransport(nullptr);
+    g_globals->songTransport.reset();
     BindSongData(nullptr);
     g_globals->songData.reset();
-    // The scope cannot delete its one-shot player itself: the player is an engine class above it.
+    // Frees every plug-in library; the libraries receive no further call.
+    BindPluginManager(nullptr);
+    g_globals->pluginManager.reset();
+    // The scope cannot delete its one-shot player and palette lists itself: they are engine classes above it.
     GlobalScope& scope = GetGlobalScope();
     delete scope.drySoundPlayer;
     scope.drySoundPlayer = nullptr;
+    DeletePaletteLists(scope);
     g_globals->globalScope.reset();
     BindGlobalScope(nullptr);
     delete g_globals;

@@ -2,8 +2,10 @@
 #include "audio/audition_player.h"
 
 #include "audio/dry_sound_player.h"
+#include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "song/sound_clip.h"
 
 namespace {
 
@@ -20,7 +22,8 @@ void cAuditionPlayer::StopNow()
         player->Stop(voice_);
     // The voice may soon carry someone else's sound; a later stop must not end that.
     voice_ = -1;
-    // TODO(wire): SoundClipQue::StopAll(null)
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->StopAll(nullptr);
     if (highlightOwned_ && highlighted_)
         *highlighted_ = 0;
     // The entry may be deleted once its preview has ended; nothing here refers to it after this.
@@ -51,7 +54,8 @@ void cAuditionPlayer::PlayClip(SoundClip* clip, bool keep)
         ReleaseHeldClip();
     clip_ = clip;
     ownsClip_ = keep ? 1 : 0;
-    // TODO(wire): SoundClipQue::PlaySolo(clip)
+    if (SoundClipQue* voices = GetSoundClipQue(); voices && clip)
+        voices->PlaySolo(clip);
 }
 
 void cAuditionPlayer::SetHighlight(AuditionHighlight* record)
@@ -66,9 +70,8 @@ void cAuditionPlayer::SetHighlight(AuditionHighlight* record)
 
 void cAuditionPlayer::ReleaseHeldClip()
 {
-    if (ownsClip_ && clip_) {
-        // TODO(wire): cPaletteEntry::Release of the held clip
-    }
+    if (ownsClip_ && clip_)
+        static_cast<cPaletteEntry*>(clip_)->Release();
     ownsClip_ = 0;
     clip_ = nullptr;
 }

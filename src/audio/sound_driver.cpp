@@ -7,11 +7,14 @@
 #include <mutex>
 
 #include "audio/dry_sound_player.h"
+#include "audio/pcm_ring.h"
+#include "audio/sound_clip_que.h"
 #include "audio/wave_out_device.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
+#include "song/song_transport.h"
 
 namespace {
 
@@ -67,6 +70,10 @@ SoundDriver::~SoundDriver()
     delete device_;
     device_ = nullptr;
     FreeBuffers();
+    if (GetSoundClipQue() == voices_)
+        BindSoundClipQue(nullptr);
+    delete voices_;
+    voices_ = nullptr;
 }
 
 void SoundDriver::FreeBuffers()
@@ -106,7 +113,11 @@ HRESULT SoundDriver::Init()
     deviceFull_.store(0, std::memory_order_release);
     selectedDevice_ = 0;
 
-    // TODO(wire): SoundClipQue::SoundClipQue(mixSampleCount_ x 4 bytes), kept as the global voice mixer
+    if (GetSoundClipQue() == voices_)
+        BindSoundClipQue(nullptr);
+    delete voices_;
+    voices_ = new SoundClipQue(mixSampleCount_ * 4, *this);
+    BindSoundClipQue(voices_);
     // TODO(wire): SoundFXManager::SetVetoFunctor(TSpecificFunctor<SoundClipQue> on SoundClipQue::IsBusy)
     // TODO(wire): FXBus::Init
     cDrySoundPlayer* player = GetGlobalScope().drySoundPlayer;
@@ -178,7 +189,9 @@ int32_t SoundDriver::RenderBlock(float* block, int32_t count, bool clear)
 {
     if (clear)
         std::memset(block, 0, static_cast<size_t>(count) * sizeof(float));
-    // TODO(wire): SoundClipQue::Mix(block, count): the voices, the FX bus and the master chain overwrite the block
+    // The voices, the FX bus and the master chain overwrite the block.
+    if (voices_)
+        voices_->Mix(block, count);
     if (IsPaused())
         return count;
     SoundMixBlock data{block, count};
@@ -195,15 +208,16 @@ void SoundDriver::RenderTick(float* block, int32_t count)
         std::memset(block, 0, static_cast<size_t>(count) * sizeof(float));
     else
         RenderBlock(block, count, true);
-    // TODO(wire): SoundClipQue::UpdatePositions(tick_)
-    // TODO(wire): SongTransport::SetTickPosition(tick_)
+    if (voices_)
+        voices_->UpdatePositions(tick_);
+    GetSongTransport().SetTickPosition(tick_);
 
     // Pieces are at most a tick long, so one step per piece keeps the clock exact.
     frameAccumulator_ += static_cast<uint32_t>(count / 2);
     if (frameAccumulator_ >= samplesPerTick_) {
         if (++tick_ >= kTicksPerBar) {
             tick_ = 0;
-            // TODO(wire): SongTransport::NextBar
+            GetSongTransport().NextBar();
         }
         frameAccumulator_ -= samplesPerTick_;
     }
@@ -221,7 +235,46 @@ void SoundDriver::FillBuffer()
         RenderTick(mixBuffer_ + done, piece);
     if (done < count)
         RenderTick(mixBuffer_ + done, count - done);
+    for (PcmRing* ring : outboard_) {
+        if (ring)
+            ring->MixInto(mixBuffer_, count);
+    }
     ConvertMixToPCM16(mixBuffer_, outputBuffer_, mixSampleCount_, muted_ != 0, peakLeft_, peakRight_);
+    if (outputTap_) {
+        SoundOutputBlock block{outputBuffer_, mixSampleCount_ / 2};
+        outputTap_->Call(nullptr, &block);
+    }
+}
+
+bool SoundDriver::AddOutboardSource(PcmRing* ring)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    for (PcmRing*& slot : outboard_) {
+        if (slot == ring)
+            return true;
+    }
+    for (PcmRing*& slot : outboard_) {
+        if (!slot) {
+            slot = ring;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SoundDriver::RemoveOutboardSource(PcmRing* ring)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    for (PcmRing*& slot : outboard_) {
+        if (slot == ring)
+            slot = nullptr;
+    }
+}
+
+void SoundDriver::SetOutputTap(TFunctor* tap)
+{
+    std::lock_guard<CriticalSection> hold(lock_);
+    outputTap_ = tap;
 }
 
 void SoundDriver::OnBufferDone()

@@ -9,6 +9,8 @@
 #include "platform/threads/critical_section.h"
 #include "platform/win32.h"
 
+class PcmRing;
+class SoundClipQue;
 class TFunctor;
 class WaveOutDevice;
 
@@ -17,6 +19,13 @@ struct SoundMixBlock
 {
     float* samples;
     int32_t count; // floats
+};
+
+// What the output tap receives as its data: one converted block as it goes to the device.
+struct SoundOutputBlock
+{
+    const int16_t* samples; // interleaved stereo
+    uint32_t frames;
 };
 
 // A mix value as the 16-bit output takes it: held to -32768..32767 (a NaN as silence), then truncated toward zero.
@@ -43,6 +52,7 @@ public:
     static constexpr int32_t kMaxBPM = 600;
     static constexpr float kDefaultBPM = 115.0f;
     static constexpr uint32_t kBuffersPerPump = 4;
+    static constexpr int32_t kMaxOutboardSources = 4;
 
     SoundDriver();
     ~SoundDriver();
@@ -98,8 +108,18 @@ public:
 
     // Hook 1 (the sample studio's tap); null removes it. Not owned.
     void SetMixHook(TFunctor* hook) { mixHook1_ = hook; }
+    // Rings added to every device buffer after the song and the hooks, as a sound card adds its own inputs
+    // (the CD player, a monitored input); never to a mixdown. Not owned; false when all slots are taken.
+    bool AddOutboardSource(PcmRing* ring);
+    void RemoveOutboardSource(PcmRing* ring);
+    // Sees every converted buffer (a SoundOutputBlock) on its way to the device, under the lock: what the
+    // sound card's stereo mix hears. Not owned; null removes it.
+    void SetOutputTap(TFunctor* tap);
+    TFunctor* GetOutputTap() const { return outputTap_; }
     // Taken around every buffer fill and by whoever changes what the fill reads.
     CriticalSection& GetLock() { return lock_; }
+    // The voice mixer that Init made; null before.
+    SoundClipQue* GetVoices() const { return voices_; }
 
 private:
     void FreeBuffers();
@@ -126,10 +146,13 @@ private:
     std::atomic<uint8_t> deviceFull_{0};
     TFunctor* mixHook1_ = nullptr;
     TFunctor* mixHook2_ = nullptr;
+    PcmRing* outboard_[kMaxOutboardSources] = {};
+    TFunctor* outputTap_ = nullptr;
     uint8_t winding_ = 0;
     float cpuLoad_ = 0.0f;
     // A device that did not open at Init is reported once, in the first frame that can show it.
     bool openFailureToAlert_ = false;
+    SoundClipQue* voices_ = nullptr;
 };
 
 // The one sound driver, built with the long-lived globals.

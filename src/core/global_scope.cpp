@@ -58,7 +58,7 @@ GlobalScope::~GlobalScope()
     // The one-shot player, an engine class, is deleted by the start-up sequence just before the scope.
     delete tempFolder;
     tempFolder = nullptr;
-    // TODO(wire): the two palette lists
+    // The two palette lists, engine classes, are freed by the start-up sequence just before the scope.
     // Still here when the device environment was never torn down (a failed start).
     ReleaseDeviceManagers();
 
@@ -98,7 +98,7 @@ void GlobalScope::CreateManagers()
     // The one-shot player is an engine class: the application makes it right after these managers.
     delete undoManager;
     undoManager = new UndoManager;
-    // TODO(wire): sample and clip palettes
+    // The sample and clip palette lists, engine classes, are made by the start-up sequence right after these.
     delete tempFolder;
     tempFolder = new TempFolder(appSettings ? appSettings->GetAppName() : std::string());
 }

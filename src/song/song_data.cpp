@@ -12,13 +12,18 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <type_traits>
 
+#include "audio/sound_clip_que.h"
+#include "audio/sound_driver.h"
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
+#include "core/tfunctor.h"
 #include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
+#include "song/sound_clip.h"
 
 static_assert(std::is_trivially_copyable_v<SongCell>, "the clipboard and undo copy whole cells");
 static_assert(std::is_standard_layout_v<SongCell>);
@@ -150,9 +155,26 @@ void SongData::ClearAll()
 {
     ResetAllCells();
     extentDirty = 1;
-    // TODO(wire): cSoundClipArchive ClearClipPalette() - empties the clip palette and the undo history.
-    // TODO(wire): Palette ClearSamplePalette() - empties the sample palette.
-    // TODO(wire): cFileManager::ResetProfileBoxes - the song's profile boxes.
+    // The clears free clips and samples that sounding voices read, here or on the mixdown.
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->StopAll(nullptr);
+    // TODO(wire): cSoundClipArchive registers its ClearClipPalette (clip palette and undo history), the sample
+    // studio ClearSamplePalette (sample palette) and cFileManager ResetProfileBoxes, through AddClearListener.
+    for (TFunctor* listener : clearListeners_)
+        listener->Call(this, nullptr);
+}
+
+void SongData::AddClearListener(TFunctor* listener)
+{
+    if (listener && std::find(clearListeners_.begin(), clearListeners_.end(), listener) == clearListeners_.end())
+        clearListeners_.push_back(listener);
+}
+
+void SongData::RemoveClearListener(TFunctor* listener)
+{
+    clearListeners_.erase(std::remove(clearListeners_.begin(), clearListeners_.end(), listener),
+                          clearListeners_.end());
 }
 
 void SongData::ResetAllCells()
@@ -302,6 +324,11 @@ bool SongData::IsSpanFree(int track, int bar, const SoundClip* clip, int32_t cli
     return SpanFits(track, bar, clipLength);
 }
 
+bool SongData::IsSpanFree(int track, int bar, const SoundClip* clip) const
+{
+    return IsSpanFree(track, bar, clip, clip ? clip->length : 0);
+}
+
 bool SongData::IsSpanFreeForCell(int track, int bar, const SongCell& cell) const
 {
     if (!cell.clip || !(cell.selectionFlags & CELL_SEL_CLIP))
@@ -354,6 +381,11 @@ void SongData::WriteSpan(int track, int bar, SoundClip* clip, int32_t length)
         cell.spanIndex = k;
         cell.spanLength = length;
     }
+}
+
+int SongData::PlaceClip(SoundClip* clip, int track, int bar)
+{
+    return PlaceClip(clip, track, bar, clip ? clip->GetLength() : 0);
 }
 
 int SongData::PlaceClip(SoundClip* clip, int track, int bar, int32_t clipLength)

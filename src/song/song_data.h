@@ -3,11 +3,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32.h"
 
 class SoundClip;
 class Sprite;
+class TFunctor;
 
 constexpr int kSongTracks = 99;
 constexpr int kSongBars = 70;
@@ -98,8 +100,14 @@ public:
 
     // The empty song; called once at start-up before the root screen is built.
     HRESULT Init();
-    // Before a song is loaded: every cell reset (track headers keep their values), then the palettes emptied.
+    // Before a song is loaded: every cell reset (track headers keep their values), every voice stopped, then
+    // the palettes emptied by the clear listeners.
     void ClearAll();
+    // The palettes a song clear empties belong to higher layers (the clip archive empties the clip palette and
+    // the undo history, the sample studio the sample palette, the file manager its profile boxes), which
+    // register here. Called in order under the sound driver's lock, with the song as sender; not owned.
+    void AddClearListener(TFunctor* listener);
+    void RemoveClearListener(TFunctor* listener);
 
     // Null, after an assertion, for a position outside the grid.
     SongCell* GetCell(int track, int bar);
@@ -119,8 +127,9 @@ public:
 
     // A span fits when it lies inside the grid (bar + length <= 70, so it may end on bar 69) and every
     // cell of it is empty; drops, moves and placing all use this one rule.
-    // TODO(wire): SoundClip::length - add IsSpanFree(track, bar, clip) passing the length the clip keeps.
     bool IsSpanFree(int track, int bar, const SoundClip* clip, int32_t clipLength) const;
+    // The same for the length the clip keeps (SoundClip::length).
+    bool IsSpanFree(int track, int bar, const SoundClip* clip) const;
     // Whether the span of a selected cell fits when that cell moves to (track, bar).
     bool IsSpanFreeForCell(int track, int bar, const SongCell& cell) const;
     // How far a clip may grow from (track, bar); 0 outside the grid.
@@ -130,8 +139,9 @@ public:
 
     // Places the clip at (track, bar), or on the nearest track with room (below first, then above).
     // Returns the track used, or -1 when nothing was placed.
-    // TODO(wire): SoundClip::GetLength - add PlaceClip(clip, track, bar) passing the riff header's length.
     int PlaceClip(SoundClip* clip, int track, int bar, int32_t clipLength);
+    // The same for the length the clip's riff header states (SoundClip::GetLength).
+    int PlaceClip(SoundClip* clip, int track, int bar);
     // Empties the span that starts at (track, bar).
     void RemoveClip(int track, int bar);
     void RemoveAllPlacements(const SoundClip* clip);
@@ -164,6 +174,7 @@ private:
     SongTrack tracks[kSongTracks];
     const Sprite* emptyCellSprite_ = nullptr;
     const Sprite* selectedCellSprite_ = nullptr;
+    std::vector<TFunctor*> clearListeners_;
 };
 
 // The one song of the run, built with the other long-lived globals.

@@ -4,7 +4,12 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "common/test_environment.h"
 
 class AudioDriverSwitch
 {
@@ -27,3 +32,17 @@ private:
             setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
     }
 };
+
+// What the disk driver recorded, interleaved 16-bit stereo, without the silence it played before the first
+// buffer came.
+inline std::vector<int16_t> ReadRecording(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    size_t first = 0;
+    while (first + 1 < out.size() && out[first] == 0 && out[first + 1] == 0)
+        first += 2;
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first));
+    return out;
+}

@@ -86,21 +86,16 @@ TEST(OneShotOutput, AWavFileComesOutOfTheDeviceAtItsLevelAndLength)
     scope.drySoundPlayer = nullptr;
     EXPECT_EQ(ends.count, 1);
 
-    const std::string bytes = ReadWholeFile(recording);
-    std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    size_t start = 0;
-    while (start + 1 < out.size() && out[start] == 0 && out[start + 1] == 0)
-        start += 2;
-    ASSERT_GE(out.size(), start + 2 * kFrames) << "the sound did not come out whole";
+    const std::vector<int16_t> out = ReadRecording(recording);
+    ASSERT_GE(out.size(), 2 * kFrames) << "the sound did not come out whole";
     for (uint32_t f = 0; f < kFrames; ++f) {
-        ASSERT_EQ(out[start + 2 * f], LeftAt(f)) << "left of frame " << f;
-        ASSERT_EQ(out[start + 2 * f + 1], RightAt(f)) << "right of frame " << f;
+        ASSERT_EQ(out[2 * f], LeftAt(f)) << "left of frame " << f;
+        ASSERT_EQ(out[2 * f + 1], RightAt(f)) << "right of frame " << f;
     }
     // After the sound the output goes on as silence.
-    for (size_t i = start + 2 * kFrames; i < out.size(); ++i)
+    for (size_t i = 2 * kFrames; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0) << "value " << i;
-    EXPECT_GT(out.size(), start + 2 * kFrames) << "the stream goes on after the sound";
+    EXPECT_GT(out.size(), 2 * kFrames) << "the stream goes on after the sound";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/capture/capture.h"
 #include "platform/text/code_page.h"
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
@@ -193,6 +194,12 @@ void TranslateEvent(const SDL_Event& event, HWND window, std::vector<MSG>& out)
         }
         break;
     }
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        // The capture card tells its owner itself, through its own notification message.
+        if (event.adevice.iscapture)
+            NoteCaptureDeviceEvent(event.type == SDL_AUDIODEVICEADDED, event.adevice.which);
+        break;
     default:
         break;
     }

@@ -1,0 +1,331 @@
+// The sample player: an instrument whose clip plays one WAV file from its start for the clip's length in bars.
+//
+// Index:
+//   [SECTION] The player's state
+//   [SECTION] Blocks and their samples
+//   [SECTION] Rendering
+//   [SECTION] Entry points
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/global_scope.h"
+#include "gfx/sprite_manager.h"
+#include "plugin_interface.h"
+#include "platform/log/debug_log.h"
+#include "ravo_plugin.h"
+#include "sample_bank.h"
+#include "sample_player_riff.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] The player's state
+// ---------------------------------------------------------------------------------------------------------------
+
+constexpr uint32_t kRiffSize = sizeof(SamplePlayerRiff);
+constexpr uint32_t kSampleRate = 44100;
+constexpr uint32_t kTicksPerBar = 512;
+constexpr int32_t kMinBPM = 40;
+constexpr int32_t kMaxBPM = 600;
+constexpr int32_t kDefaultBPM = 115;
+constexpr uint32_t kClipColour = 0xFF3FA9F5;
+constexpr const char* kDefaultClipPath = "Sound Clips\\Samples\\Sample.SCL";
+constexpr const char* kClipName = "Sample";
+
+// Frames per tick as the host's clock counts them, so a clip of n bars ends where bar n ends.
+uint32_t FramesPerTick(int32_t bpm)
+{
+    const int32_t b = std::clamp(bpm, kMinBPM, kMaxBPM);
+    const double minute = static_cast<double>(1.0f / 60.0f);
+    return static_cast<uint32_t>(kSampleRate / (4.0 * b * minute * 32.0));
+}
+
+// What one instance is playing; one instance is one voice of the host.
+struct InstanceState
+{
+    uint32_t position = 0; // frames played
+    uint8_t sounding = 0;  // cleared when the voice has finished, so the instance's next voice starts afresh
+};
+
+struct SamplePlayer
+{
+    GlobalScope* scope = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    HWND window = nullptr;
+    PluginRecord* record = nullptr;
+    std::atomic<uint32_t> framesPerTick{FramesPerTick(kDefaultBPM)};
+    InstanceState instances[kInstrumentInstances];
+    SampleBank bank;
+    // The blocks that hold a sample, with the slot they hold; the mix never reads it.
+    std::unordered_map<const SamplePlayerRiff*, uint32_t> holders;
+};
+
+SamplePlayer g_player;
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Blocks and their samples
+// ---------------------------------------------------------------------------------------------------------------
+
+SamplePlayerRiff* AsPlayerRiff(uintptr_t block)
+{
+    return reinterpret_cast<SamplePlayerRiff*>(block);
+}
+
+// Blocks whose size says they are shorter than the player's are never read or written past the header.
+bool IsWholeBlock(const SamplePlayerRiff* riff)
+{
+    return riff && riff->header.size >= kRiffSize;
+}
+
+// A block lets go of the sample it held.
+void LetGo(SamplePlayerRiff* riff)
+{
+    if (!riff)
+        return;
+    if (auto it = g_player.holders.find(riff); it != g_player.holders.end()) {
+        g_player.bank.Release(it->second);
+        g_player.holders.erase(it);
+    }
+    if (IsWholeBlock(riff)) {
+        riff->sampleSlot = 0;
+        riff->sampleSerial = 0;
+    }
+}
+
+// The block's data stands as it is now: it takes the sample its path names. Whatever slot the bytes carry
+// was copied or read, not counted, so it is not trusted.
+void TakeSample(SamplePlayerRiff* riff)
+{
+    LetGo(riff);
+    if (!IsWholeBlock(riff))
+        return;
+    riff->samplePath[sizeof(riff->samplePath) - 1] = '\0';
+    if (!riff->samplePath[0])
+        return;
+    uint32_t serial = 0;
+    const uint32_t slot = g_player.bank.Acquire(riff->samplePath, serial);
+    riff->sampleSlot = slot;
+    riff->sampleSerial = serial;
+    if (slot)
+        g_player.holders[riff] = slot;
+}
+
+// A sprite of the host's table, read through the shared declarations; the host's records stay put for the run.
+// Null before the host has its sprites, or when its skin has no sprite of that name.
+Sprite* HostSprite(const char* name)
+{
+    const SpriteManager* sprites = g_player.scope ? g_player.scope->spriteManager : nullptr;
+    if (!sprites || !sprites->records)
+        return nullptr;
+    for (int32_t i = 0; i < sprites->count && i < sprites->capacity; ++i) {
+        if (std::strncmp(sprites->records[i].name, name, kSpriteNameSize) == 0)
+            return &sprites->records[i];
+    }
+    return nullptr;
+}
+
+int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
+{
+    if (!IsWholeBlock(riff) || !file)
+        return -1;
+    SamplePlayerRiff stored = *riff;
+    stored.sampleSlot = 0;
+    stored.sampleSerial = 0;
+    return std::fwrite(&stored, sizeof(stored), 1, file) == 1 ? 0 : -1;
+}
+
+int32_t LoadClipRiff(SamplePlayerRiff* riff, FILE* file)
+{
+    if (!IsWholeBlock(riff) || !file)
+        return -1;
+    SamplePlayerRiff stored;
+    if (std::fread(&stored, sizeof(stored), 1, file) != 1) {
+        WriteDebugLog("Sample player: the clip file ends inside its data; the clip stays silent\n");
+        LetGo(riff);
+        return -1;
+    }
+    if (stored.header.pluginId != kSamplePlayerId || stored.header.size < kRiffSize) {
+        WriteDebugLog("Sample player: the clip file's data is not the player's; the clip stays silent\n");
+        LetGo(riff);
+        return -1;
+    }
+    LetGo(riff);
+    std::memcpy(riff, &stored, sizeof(stored));
+    TakeSample(riff);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Rendering
+// ---------------------------------------------------------------------------------------------------------------
+
+int32_t Render(SamplePlayerRiff* riff, float* send, int32_t count)
+{
+    if (!riff || !send || count < 2)
+        return 0;
+    ClipRiffHeader& header = riff->header;
+    if (header.instance >= kInstrumentInstances || !IsWholeBlock(riff)) {
+        header.mode = RIFF_MODE_FINISHED;
+        return 0;
+    }
+    InstanceState& state = g_player.instances[header.instance];
+    // The first block of a voice starts the sample again; the bit is taken, so that renders the host repeats
+    // within that block (its skip of leading silence) go on through the sample.
+    if ((header.mode & RIFF_MODE_FIRST_BLOCK) || !state.sounding) {
+        state.position = 0;
+        state.sounding = 1;
+        header.mode &= ~RIFF_MODE_FIRST_BLOCK;
+    }
+
+    const LoadedSample* sample = g_player.bank.Find(riff->sampleSlot, riff->sampleSerial);
+    const uint64_t bars = std::max<uint32_t>(header.length, 1);
+    const uint64_t clipFrames = bars * kTicksPerBar * g_player.framesPerTick.load(std::memory_order_relaxed);
+    uint64_t playable = 0;
+    if (sample && riff->startOffset < sample->frames)
+        playable = std::min<uint64_t>(clipFrames, sample->frames - riff->startOffset);
+
+    const uint32_t frames = static_cast<uint32_t>(count / 2);
+    const uint32_t left = state.position < playable ? static_cast<uint32_t>(playable - state.position) : 0;
+    const int32_t n = static_cast<int32_t>(std::min(frames, left));
+    if (n > 0) {
+        const float gain = riff->gain * header.gain;
+        const uint32_t channels = sample->channels;
+        const float* __restrict from = sample->samples + size_t{riff->startOffset + state.position} * channels;
+        float* __restrict to = send;
+        if (channels == 2) {
+            for (int32_t i = 0; i < n; ++i) {
+                to[2 * i] += from[2 * i] * gain;
+                to[2 * i + 1] += from[2 * i + 1] * gain;
+            }
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                const float value = from[i] * gain;
+                to[2 * i] += value;
+                to[2 * i + 1] += value;
+            }
+        }
+        state.position += static_cast<uint32_t>(n);
+    }
+    if (state.position >= playable) {
+        state.sounding = 0;
+        header.mode = RIFF_MODE_FINISHED;
+    }
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Entry points
+// ---------------------------------------------------------------------------------------------------------------
+
+uint32_t QueryPlugin(PluginQueryInfo* info)
+{
+    if (info)
+        std::snprintf(info->name, sizeof(info->name), "%s", kSamplePlayerName);
+    return PLUGIN_TYPE_INSTRUMENT | kSamplePlayerId;
+}
+
+int32_t SetGlobalScope(GlobalScope* scope)
+{
+    g_player.scope = scope;
+    BindGlobalScope(scope);
+    return 0;
+}
+
+int32_t SetModuleAddress(PluginRecord* record)
+{
+    g_player.record = record;
+    return 0;
+}
+
+int32_t InitialisePlugin(IDirect3DDevice9* device, HWND mainWindow)
+{
+    g_player.device = device;
+    g_player.window = mainWindow;
+    return 0;
+}
+
+int32_t GetRiffDataSizePlugin()
+{
+    return static_cast<int32_t>(kRiffSize);
+}
+
+int32_t GetClipInfo(ClipInfo* info)
+{
+    if (!info)
+        return 0;
+    info->oneBarSprite = HostSprite("SampleClipOneBar");
+    info->firstCellSprite = HostSprite("SampleClipFirst");
+    info->colour = kClipColour;
+    std::snprintf(info->defaultPath, sizeof(info->defaultPath), "%s", kDefaultClipPath);
+    std::snprintf(info->clipName, sizeof(info->clipName), "%s", kClipName);
+    return 0;
+}
+
+int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/)
+{
+    switch (message) {
+    case PLUGIN_MSG_SET_TEMPO:
+        g_player.framesPerTick.store(FramesPerTick(static_cast<int32_t>(wParam)), std::memory_order_relaxed);
+        break;
+    case PLUGIN_MSG_GET_OBJECT:
+        // TODO(wire): cRavoPlugin - the player's panel comes with the plug-in editor; until then none
+        if (wParam)
+            *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
+{
+    switch (code) {
+    case APP_MSG_SET_TEMPO:
+        g_player.framesPerTick.store(FramesPerTick(static_cast<int32_t>(a)), std::memory_order_relaxed);
+        return 0;
+    case APP_MSG_FREE_RIFF:
+        LetGo(AsPlayerRiff(a));
+        return 0;
+    case APP_MSG_LOAD_CLIP_RIFF:
+        return LoadClipRiff(AsPlayerRiff(a), reinterpret_cast<FILE*>(b));
+    case APP_MSG_SAVE_RIFF:
+        return SaveRiff(AsPlayerRiff(a), reinterpret_cast<FILE*>(b));
+    case APP_MSG_LOAD_SONG_RIFF:
+        if (b < static_cast<intptr_t>(kRiffSize)) {
+            WriteDebugLog("Sample player: a song holds %ld bytes of a clip's data, not %u; the clip stays silent\n",
+                          static_cast<long>(b), kRiffSize);
+            LetGo(AsPlayerRiff(a));
+            return -1;
+        }
+        TakeSample(AsPlayerRiff(a));
+        return 0;
+    case APP_MSG_RIFF_COPIED:
+        TakeSample(AsPlayerRiff(a));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t SetRiffDataPlugin(ClipRiffHeader* riff)
+{
+    TakeSample(reinterpret_cast<SamplePlayerRiff*>(riff));
+    return 0;
+}
+
+int32_t ProcessSoundMixPlugin(ClipRiffHeader* riff, float* first, float* /*second*/, int32_t count)
+{
+    return Render(reinterpret_cast<SamplePlayerRiff*>(riff), first, count);
+}
+
+int32_t UpdateRiffPositionPlugin(ClipRiffHeader* /*riff*/, int32_t /*tick*/)
+{
+    return 0;
+}

@@ -1,0 +1,399 @@
+// The voice mixer: starting and ending voices, and the mix of one block with the song's envelopes.
+//
+// Index:
+//   [SECTION] Voices
+//   [SECTION] The block
+//   [SECTION] Envelopes
+#include "audio/sound_clip_que.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "audio/sound_driver.h"
+#include "fx/plugin_manager.h"
+#include "platform/log/debug_log.h"
+#include "song/song_data.h"
+#include "song/sound_clip.h"
+
+namespace {
+
+SoundClipQue* g_soundClipQue = nullptr;
+
+constexpr uint32_t kTicksPerBar = 512;
+constexpr uint32_t kTicksPerPoint = 32; // a curve point every sixteenth of a bar
+constexpr int32_t kLastBar = kSongBars - 1;
+
+float* NewBuffer(uint32_t bytes)
+{
+    const size_t floats = bytes / sizeof(float);
+    return new float[std::max<size_t>(floats, 1)]();
+}
+
+void Scale(float* __restrict values, int32_t count, float gain)
+{
+    for (int32_t i = 0; i < count; ++i)
+        values[i] *= gain;
+}
+
+// The buffers never overlap; saying so lets the loop run on vectors.
+void Add(float* __restrict into, const float* __restrict values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        into[i] += values[i];
+}
+
+bool Sounds(const float* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (values[i] != 0.0f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SoundClipQue* GetSoundClipQue()
+{
+    return g_soundClipQue;
+}
+
+void BindSoundClipQue(SoundClipQue* mixer)
+{
+    g_soundClipQue = mixer;
+}
+
+SoundClipQue::SoundClipQue(uint32_t bufferBytes, SoundDriver& driver) : driver_(driver), bufferBytes_(bufferBytes)
+{
+    std::memset(static_cast<void*>(voices_), 0, sizeof(voices_));
+    for (ClipVoice& voice : voices_) {
+        voice.send = NewBuffer(bufferBytes);
+        voice.dry = NewBuffer(bufferBytes);
+    }
+    output_ = NewBuffer(bufferBytes);
+    drySum_ = NewBuffer(bufferBytes);
+}
+
+SoundClipQue::~SoundClipQue()
+{
+    for (ClipVoice& voice : voices_) {
+        delete[] voice.send;
+        delete[] voice.dry;
+    }
+    delete[] output_;
+    delete[] drySum_;
+    if (g_soundClipQue == this)
+        g_soundClipQue = nullptr;
+}
+
+// [SECTION] Voices -------------------------------------------------------------------------------------------
+
+HRESULT SoundClipQue::Play(SoundClip* clip, uint32_t flags, int32_t track, int32_t bar)
+{
+    if (!clip || !clip->riff)
+        return E_FAIL;
+    std::lock_guard<CriticalSection> hold(driver_.GetLock());
+    if (flags & VOICE_EXCLUSIVE) {
+        for (ClipVoice& voice : voices_) {
+            if (voice.clip == clip)
+                voice.exclusive = 0;
+        }
+    }
+    ClipVoice* voice = std::find_if(std::begin(voices_), std::end(voices_), [](const ClipVoice& v) { return !v.clip; });
+    if (voice == std::end(voices_))
+        return E_FAIL;
+    const uint32_t id = clip->riff->pluginId;
+    PluginManager& plugins = GetPluginManager();
+    const uint32_t instance = plugins.AllocateInstance(id);
+    // Sharing an instance would mix two voices' states, and the first to end would free it under the other.
+    if (instance == PluginManager::kNoInstance)
+        return E_FAIL;
+
+    const int32_t firstBar = std::clamp(bar, 0, kLastBar);
+    voice->clip = clip;
+    voice->flags = flags;
+    voice->startFlags = flags;
+    voice->pluginId = id;
+    voice->instance = instance;
+    voice->track = track;
+    voice->currentPointBar = firstBar;
+    voice->nextPointBar = firstBar;
+    voice->sampleCounter = 0;
+    voice->currentPointTick = 0;
+    voice->nextPointTick = kTicksPerPoint;
+    voice->phase = 0.0f;
+    voice->stepCounter = 0;
+    voice->exclusive = (flags & VOICE_EXCLUSIVE) ? 1 : 0;
+    plugins.SetInstanceUsed(id, instance, true);
+    return S_OK;
+}
+
+void SoundClipQue::EndVoice(ClipVoice& voice)
+{
+    GetPluginManager().SetInstanceUsed(voice.pluginId, voice.instance, false);
+    voice.clip = nullptr;
+    voice.flags = 0;
+    voice.exclusive = 0;
+}
+
+HRESULT SoundClipQue::StopAll(const SoundClip* except)
+{
+    std::lock_guard<CriticalSection> hold(driver_.GetLock());
+    for (ClipVoice& voice : voices_) {
+        if (voice.clip && voice.clip != except)
+            EndVoice(voice);
+    }
+    return S_OK;
+}
+
+void SoundClipQue::StopVoicesOf(const SoundClip* clip)
+{
+    std::lock_guard<CriticalSection> hold(driver_.GetLock());
+    for (ClipVoice& voice : voices_) {
+        if (clip && voice.clip == clip)
+            EndVoice(voice);
+    }
+}
+
+HRESULT SoundClipQue::PlaySolo(SoundClip* clip)
+{
+    std::lock_guard<CriticalSection> hold(driver_.GetLock());
+    if (clip)
+        clip->ResetPositionCount();
+    StopAll(nullptr);
+    Play(clip, VOICE_FLAGS_SOLO, 0, 0);
+    driver_.ResetClock();
+    return S_OK;
+}
+
+uint32_t SoundClipQue::IsBusy(void* /*sender*/, void* data)
+{
+    if (data)
+        *static_cast<uint32_t*>(data) = CountActiveVoices() > 0 ? 1 : 0;
+    return 0;
+}
+
+int SoundClipQue::CountActiveVoices() const
+{
+    return static_cast<int>(
+        std::count_if(std::begin(voices_), std::end(voices_), [](const ClipVoice& v) { return v.clip != nullptr; }));
+}
+
+HRESULT SoundClipQue::ClearBuffers(int32_t count)
+{
+    const size_t bytes = static_cast<size_t>(std::max(count, 0)) * sizeof(float);
+    std::memset(output_, 0, bytes);
+    std::memset(drySum_, 0, bytes);
+    for (ClipVoice& voice : voices_) {
+        if (!voice.clip)
+            continue;
+        std::memset(voice.send, 0, bytes);
+        std::memset(voice.dry, 0, bytes);
+    }
+    return S_OK;
+}
+
+HRESULT SoundClipQue::UpdatePositions(uint32_t tick)
+{
+    for (ClipVoice& voice : voices_) {
+        if (voice.clip)
+            voice.clip->UpdatePosition(tick);
+    }
+    return S_OK;
+}
+
+// [SECTION] The block ----------------------------------------------------------------------------------------
+
+bool SoundClipQue::SkipSilence(ClipVoice& voice, int32_t count)
+{
+    voice.flags &= ~VOICE_SKIP_SILENCE;
+    const uint32_t frames = static_cast<uint32_t>(count / 2);
+    uint32_t skipped = 0;
+    for (int renders = 0; renders < kMaxSkipRenders; ++renders) {
+        const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+        std::memset(voice.send, 0, bytes);
+        std::memset(voice.dry, 0, bytes);
+        voice.clip->Mix(voice.send, voice.dry, count, voice.startFlags, false);
+        if (Sounds(voice.send, count) || Sounds(voice.dry, count))
+            return true;
+        skipped += frames;
+        if (voice.clip->riff->mode == RIFF_MODE_FINISHED || skipped + frames > kMaxSkipFrames)
+            break;
+    }
+    return false;
+}
+
+HRESULT SoundClipQue::Mix(float* out, int32_t count)
+{
+    if (count <= 0)
+        return S_OK;
+    if (static_cast<uint64_t>(count) * sizeof(float) > bufferBytes_) {
+        // Under the driver's lock, and on the mixdown worker too: logged, never shown in a box.
+        WriteDebugLog("NrSamples Exceeds buffer size\n");
+        return E_FAIL;
+    }
+    // Each voice's buffers are cleared just before its render rather than all at once here, so that they are
+    // still in the cache while the voice is mixed.
+    const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+    std::memset(output_, 0, bytes);
+    std::memset(drySum_, 0, bytes);
+    // TODO(wire): FXBus::BeginBlock(count)
+    SongData& song = GetSongData();
+
+    for (ClipVoice& voice : voices_) {
+        if (!voice.clip)
+            continue;
+        const SongTrackHeader* header = song.GetTrackHeader(voice.track);
+        float muteGain = header && header->mute ? 0.0f : 1.0f;
+        if (voice.startFlags & VOICE_EXCLUSIVE)
+            muteGain = 1.0f;
+        ClipRiffHeader* riff = voice.clip->riff;
+        if (!riff)
+            continue;
+        riff->mode = voice.flags & kRiffModeMask;
+        voice.flags &= ~(VOICE_FIRST_BLOCK | VOICE_EXCLUSIVE);
+        // Several voices of one clip share its riff block: each sets its own instance before its render.
+        riff->instance = voice.instance;
+
+        bool sendOn = true;
+        if (voice.flags & VOICE_SKIP_SILENCE) {
+            sendOn = SkipSilence(voice, count);
+        } else {
+            std::memset(voice.send, 0, bytes);
+            std::memset(voice.dry, 0, bytes);
+            voice.clip->Mix(voice.send, voice.dry, count, voice.startFlags, true);
+        }
+
+        if (voice.flags == VOICE_GRID) {
+            ApplyEnvelopes(voice, count, muteGain);
+        } else {
+            const float gain = masterGain_ * muteGain;
+            Scale(voice.send, count, gain);
+            Scale(voice.dry, count, gain);
+        }
+        Add(drySum_, voice.dry, count);
+        // TODO(wire): FXBus::AddSend (in SoundClip::Mix) queues the send under the clip's chain, and FXBus::Mix
+        // adds each bus into the output after the voices. Until the bus exists, each send goes straight into
+        // the output, as the bus of the clips without a chain does.
+        if (sendOn)
+            Add(output_, voice.send, count);
+
+        if (riff->mode == RIFF_MODE_FINISHED)
+            EndVoice(voice);
+    }
+
+    Add(output_, drySum_, count);
+    // TODO(wire): MasterFX::Process(out, output, count) - copies the output and runs the master effects on it
+    std::memcpy(out, output_, static_cast<size_t>(count) * sizeof(float));
+
+    // The editor reads the riff's instance between blocks: it is the exclusive voice's.
+    for (ClipVoice& voice : voices_) {
+        if (voice.clip && voice.exclusive && voice.clip->riff)
+            voice.clip->riff->instance = voice.instance;
+    }
+    return S_OK;
+}
+
+// [SECTION] Envelopes ----------------------------------------------------------------------------------------
+
+namespace {
+
+// A channel's share of the volume, held to 0..1; written with plain selections so the loop has no branch.
+inline float Share(float share)
+{
+    share = share < 0.0f ? 0.0f : share;
+    return share > 1.0f ? 1.0f : share;
+}
+
+// One point of a voice's envelope moves on a tick; true when it wrapped into the next bar.
+bool StepPoint(uint32_t& tick, int32_t& bar)
+{
+    if (++tick < kTicksPerBar)
+        return false;
+    tick = 0;
+    bar = std::min(bar + 1, kLastBar);
+    return true;
+}
+
+} // namespace
+
+void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGain)
+{
+    SongData& song = GetSongData();
+    const SongTrackHeader* header = song.GetTrackHeader(voice.track);
+    if (!header) {
+        const float gain = masterGain_ * muteGain;
+        Scale(voice.send, count, gain);
+        Scale(voice.dry, count, gain);
+        return;
+    }
+    const uint32_t samplesPerTick = std::max<uint32_t>(driver_.GetSamplesPerTick(), 1);
+    const float sixteenth = static_cast<float>(driver_.GetSamplesPerBar()) * 0.0625f;
+    const float inverse = sixteenth > 0.0f ? 1.0f / sixteenth : 0.0f;
+    // The track's volume in percent, the master gain and the mute, as one factor of every frame's volume.
+    const float gainScale = header->volume * 0.01f * masterGain_ * muteGain;
+    const float trackPan = header->pan;
+
+    // The two points being interpolated change only when a tick steps.
+    float volumeFrom = 0.0f;
+    float volumeStep = 0.0f;
+    float panFrom = 0.0f;
+    float panStep = 0.0f;
+    // The track's 70 cells lie one after another; the point bars never leave them.
+    const SongCell* cells = song.GetCell(voice.track, 0);
+    const auto fetchPoints = [&]() {
+        const SongCell* current = cells + voice.currentPointBar;
+        const SongCell* next = cells + voice.nextPointBar;
+        const uint32_t kc = voice.currentPointTick / kTicksPerPoint;
+        const uint32_t kn = voice.nextPointTick / kTicksPerPoint;
+        volumeFrom = current->volumePoints[kc];
+        volumeStep = next->volumePoints[kn] - volumeFrom;
+        panFrom = current->panPoints[kc];
+        panStep = next->panPoints[kn] - panFrom;
+    };
+    fetchPoints();
+
+    float* __restrict send = voice.send;
+    float* __restrict dry = voice.dry;
+    const uint32_t frames = static_cast<uint32_t>(count / 2);
+    for (uint32_t i = 0; i < frames;) {
+        if (++voice.sampleCounter >= samplesPerTick) {
+            voice.sampleCounter -= samplesPerTick;
+            if (StepPoint(voice.currentPointTick, voice.currentPointBar)) {
+                voice.stepCounter = 0;
+                voice.phase = 0.0f;
+            }
+            if (StepPoint(voice.nextPointTick, voice.nextPointBar))
+                voice.stepCounter = 0;
+            if (++voice.stepCounter >= kTicksPerPoint) {
+                voice.stepCounter = 0;
+                voice.phase = 0.0f;
+            }
+            fetchPoints();
+        }
+        // This frame and the ones up to the next tick step share their two points; the phase goes up by one
+        // a frame, so the run is worked through without a branch.
+        const uint32_t run = std::min(frames - i, samplesPerTick - voice.sampleCounter);
+        voice.sampleCounter += run - 1;
+        const float phase = voice.phase;
+        float* __restrict sendRun = send + 2 * i;
+        float* __restrict dryRun = dry + 2 * i;
+        const int32_t length = static_cast<int32_t>(run);
+        for (int32_t j = 0; j < length; ++j) {
+            const float t = (phase + static_cast<float>(j)) * inverse;
+            const float volume = (volumeFrom + volumeStep * t) * gainScale;
+            const float balance = panFrom + panStep * t - trackPan;
+            // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
+            const float leftGain = volume * Share(1.0f + balance);
+            const float rightGain = volume * Share(1.0f - balance);
+            sendRun[2 * j] *= leftGain;
+            sendRun[2 * j + 1] *= rightGain;
+            dryRun[2 * j] *= leftGain;
+            dryRun[2 * j + 1] *= rightGain;
+        }
+        voice.phase = phase + static_cast<float>(run);
+        i += run;
+    }
+}

@@ -1,0 +1,95 @@
+// A song built in memory on the shipped samples, played by the pump onto SDL's disk driver: the recording holds
+// each clip's sample at the frame its bar starts, at the cells' volume, and nothing else.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/sound_driver.h"
+#include "audio/wave_obj.h"
+#include "audio_driver_switch.h"
+#include "common/sample_song.h"
+#include "common/test_environment.h"
+#include "song/song_data.h"
+#include "song/song_transport.h"
+#include "song/sound_clip.h"
+
+namespace {
+
+class SongPlayback : public SampleSongTest
+{
+};
+
+std::vector<float> ShippedSample(const char* file)
+{
+    cWaveObj wave;
+    EXPECT_EQ(wave.Load((std::string(PULSEMILL_STAGE_DIR) + "/Samples/" + file).c_str()), S_OK) << file;
+    EXPECT_FALSE(wave.IsStereo()) << file;
+    return std::vector<float>(wave.GetSamples(), wave.GetSamples() + wave.GetFrames());
+}
+
+TEST_F(SongPlayback, ASongOfShippedSamplesComesOutOfTheDiskDriverAtItsBars)
+{
+    std::filesystem::create_directories(TestFolder() + "Samples");
+    for (const char* file : {"Kick.wav", "Hat.wav", "Bass.wav"})
+        std::filesystem::copy_file(std::string(PULSEMILL_STAGE_DIR) + "/Samples/" + file,
+                                   TestFolder() + "Samples/" + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::vector<float> kick = ShippedSample("Kick.wav");
+    const std::vector<float> hat = ShippedSample("Hat.wav");
+    // At 600 BPM a bar (17,408 frames) is shorter than the kick, so each clip ends with its bar.
+    SongData& song = GetSongData();
+    SoundClip* kickClip = MakeClip("Samples\\Kick.wav");
+    ASSERT_EQ(song.PlaceClip(kickClip, 0, 0), 0);
+    ASSERT_EQ(song.PlaceClip(kickClip, 0, 2), 0);
+    ASSERT_EQ(song.PlaceClip(MakeClip("Samples\\Hat.wav"), 1, 1), 1);
+
+    const std::string recording = TestFolder() + "song.raw";
+    // The suite's device goes before SDL's audio starts again on the disk driver.
+    GetSoundDriver().CloseOutput();
+    {
+        AudioDriverSwitch disk("disk", recording);
+        SoundDriver& driver = GetSoundDriver();
+        ASSERT_EQ(driver.Init(), S_OK);
+        driver.SetBPM(static_cast<float>(kBPM));
+        GetSongTransport().Play(0, SongTransport::kToTheEnd, false, -1, nullptr);
+        // Pumped as the frame would be, until four bars went out.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (GetSongTransport().GetCurrentBar() < 5 && std::chrono::steady_clock::now() < limit) {
+            driver.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        GetSongTransport().Stop(true);
+        driver.CloseOutput();
+    }
+    ASSERT_EQ(GetSoundDriver().Init(), S_OK);
+
+    const std::vector<int16_t> out = ReadRecording(recording);
+    const size_t frames = static_cast<size_t>(FramesToBar(4));
+    ASSERT_GE(out.size(), 2 * frames);
+
+    // What each frame should hold: the clip of its bar, its sample from the bar's start for 512 ticks, at the
+    // cell volume 0.7. The clock's buffers end in pieces shorter than a tick, so the next bar starts a little
+    // later than the clip ends.
+    const float gain = 0.7f * 100.0f * 0.01f;
+    std::vector<float> expected(frames, 0.0f);
+    const auto lay = [&](const std::vector<float>& sample, int bar) {
+        const size_t from = static_cast<size_t>(FramesToBar(bar));
+        const size_t length = std::min<size_t>(512 * kSamplesPerTick, sample.size());
+        for (size_t f = from; f < from + length && f < frames; ++f)
+            expected[f] = sample[f - from] * gain;
+    };
+    lay(kick, 0);
+    lay(hat, 1);
+    lay(kick, 2);
+    for (size_t f = 0; f < frames; ++f) {
+        ASSERT_NEAR(out[2 * f], expected[f], 1.0) << "left of frame " << f;
+        ASSERT_NEAR(out[2 * f + 1], expected[f], 1.0) << "right of frame " << f;
+    }
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// The voice mixer on the sample player, rendered by the sound driver: envelopes, track volume, pan, mute and
+// solo and the master gain on an impulse; voices that end, the 65th voice, exclusive and solo voices, the skip
+// of leading silence, and stopping voices before what they read goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio/audition_player.h"
+#include "audio/sound_clip_que.h"
+#include "audio/sound_driver.h"
+#include "common/case_names.h"
+#include "common/plugin_folder.h"
+#include "common/sample_song.h"
+#include "common/test_environment.h"
+#include "common/test_samples.h"
+#include "core/global_scope.h"
+#include "core/tfunctor.h"
+#include "fx/plugin_manager.h"
+#include "sampleplayer/sample_player_riff.h"
+#include "song/palette.h"
+#include "song/song_data.h"
+#include "song/song_transport.h"
+#include "song/sound_clip.h"
+
+namespace {
+
+class VoiceMixer : public SampleSongTest
+{
+protected:
+    static SoundClipQue& Voices() { return *GetSoundClipQue(); }
+    static SongData& Song() { return GetSongData(); }
+
+    // One tick-sized piece mixed straight through the mixer.
+    static std::vector<float> MixPiece(int32_t floats = 2 * kSamplesPerTick)
+    {
+        std::vector<float> out(static_cast<size_t>(floats), -1.0f);
+        std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+        EXPECT_EQ(Voices().Mix(out.data(), floats), S_OK);
+        return out;
+    }
+};
+
+struct EnvelopeCase
+{
+    const char* name;
+    float cellVolume;
+    float cellPan;
+    float trackVolume;
+    float trackPan;
+    uint8_t mute;
+    float masterGain;
+    float left; // the impulse's share on each channel
+    float right;
+};
+PRINT_CASE_NAME(EnvelopeCase)
+
+class GridVoiceGains : public VoiceMixer, public ::testing::WithParamInterface<EnvelopeCase>
+{
+};
+
+TEST_P(GridVoiceGains, ApplyTheCellsTheTrackAndTheMasterGain)
+{
+    const EnvelopeCase& c = GetParam();
+    WriteImpulse("Samples\\Impulse.wav");
+    SoundClip* clip = MakeClip("Samples\\Impulse.wav");
+    ASSERT_EQ(Song().PlaceClip(clip, 3, 0), 3);
+    for (int k = 0; k < kCurvePointsPerBar; ++k) {
+        Song().GetCell(3, 0)->SetVolumePoint(k, c.cellVolume);
+        Song().GetCell(3, 0)->SetPanPoint(k, c.cellPan);
+    }
+    SongTrackHeader* track = Song().GetTrackHeader(3);
+    track->volume = c.trackVolume;
+    track->pan = c.trackPan;
+    track->mute = c.mute;
+    Voices().SetMasterGain(c.masterGain);
+
+    GetSongTransport().Play(0, 1, false, -1, nullptr);
+    const std::vector<int16_t> pcm = RenderPCM(kBufferFrames);
+    EXPECT_NEAR(pcm[0], kImpulse * c.left, 1.0);
+    EXPECT_NEAR(pcm[1], kImpulse * c.right, 1.0);
+    // Nothing else in the block: the impulse is one frame long.
+    for (size_t i = 2; i < pcm.size(); ++i)
+        ASSERT_EQ(pcm[i], 0) << i;
+    track->mute = 0;
+    track->volume = kDefaultTrackVolume;
+    track->pan = 0.0f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VoiceMixer, GridVoiceGains,
+    ::testing::Values(EnvelopeCase{"Defaults", 0.7f, 0.0f, 100.0f, 0.0f, 0, 1.0f, 0.7f, 0.7f},
+                      EnvelopeCase{"TrackVolumeHalf", 0.7f, 0.0f, 50.0f, 0.0f, 0, 1.0f, 0.35f, 0.35f},
+                      EnvelopeCase{"CellPanRight", 0.7f, 0.5f, 100.0f, 0.0f, 0, 1.0f, 0.7f, 0.35f},
+                      EnvelopeCase{"TrackPanRight", 0.7f, 0.0f, 100.0f, 0.5f, 0, 1.0f, 0.35f, 0.7f},
+                      EnvelopeCase{"BalancePastOne", 0.7f, 1.0f, 100.0f, -0.7f, 0, 1.0f, 0.7f, 0.0f},
+                      EnvelopeCase{"BalancePastMinusOne", 0.7f, -1.0f, 100.0f, 0.5f, 0, 1.0f, 0.0f, 0.7f},
+                      EnvelopeCase{"CellVolume", 0.2f, 0.0f, 100.0f, 0.0f, 0, 1.0f, 0.2f, 0.2f},
+                      EnvelopeCase{"MasterGain", 0.7f, 0.0f, 100.0f, 0.0f, 0, 0.5f, 0.35f, 0.35f},
+                      EnvelopeCase{"Muted", 0.7f, 0.0f, 100.0f, 0.0f, 1, 1.0f, 0.0f, 0.0f}),
+    CaseName<EnvelopeCase>);
+
+TEST_F(VoiceMixer, TheVolumeMovesFromOnePointToTheNextAcrossTheSixteenth)
+{
+    // The impulse lies half a sixteenth into the clip: between point 0 (0.2) and point 1 (0.6).
+    constexpr uint32_t kAt = 16 * kSamplesPerTick;
+    WriteImpulse("Samples\\Later.wav", kAt, kAt + 8);
+    SoundClip* clip = MakeClip("Samples\\Later.wav");
+    ASSERT_EQ(Song().PlaceClip(clip, 0, 0), 0);
+    Song().GetCell(0, 0)->SetVolumePoint(0, 0.2f);
+    Song().GetCell(0, 0)->SetVolumePoint(1, 0.6f);
+    GetSongTransport().Play(0, 1, false, -1, nullptr);
+    const std::vector<float> left = RenderFrames(kBufferFrames);
+    const float sixteenth = static_cast<float>(GetSoundDriver().GetSamplesPerBar()) * 0.0625f;
+    const float t = static_cast<float>(kAt) / sixteenth;
+    EXPECT_NEAR(left[kAt], kImpulse * (0.2f + 0.4f * t), 1.0);
+    EXPECT_GT(left[kAt], kImpulse * 0.3f);
+}
+
+TEST_F(VoiceMixer, ATracksSoloLeavesTheOthersMuted)
+{
+    // Three tracks, each with an impulse at its own frame; track 1 is soloed, so the others' mute bytes are set.
+    const uint32_t at[3] = {0, 10, 20};
+    for (int track = 0; track < 3; ++track) {
+        const std::string path = "Samples\\Solo" + std::to_string(track) + ".wav";
+        WriteImpulse(path.c_str(), at[track], 30);
+        ASSERT_EQ(Song().PlaceClip(MakeClip(path.c_str()), track, 0), track);
+    }
+    Song().GetTrackHeader(0)->mute = 1;
+    Song().GetTrackHeader(2)->mute = 1;
+    GetSongTransport().Play(0, 1, false, -1, nullptr);
+    EXPECT_EQ(Onsets(RenderPCM(kBufferFrames)), (std::vector<uint32_t>{10}));
+    Song().GetTrackHeader(0)->mute = 0;
+    Song().GetTrackHeader(2)->mute = 0;
+}
+
+TEST_F(VoiceMixer, AFinishedVoiceIsFreedWithItsInstance)
+{
+    WriteImpulse("Samples\\Short.wav");
+    SoundClip* clip = MakeClip("Samples\\Short.wav", 4);
+    ASSERT_EQ(Voices().Play(clip, VOICE_NOT_GRID | VOICE_FIRST_BLOCK, 0, 0), S_OK);
+    EXPECT_EQ(Voices().CountActiveVoices(), 1);
+    const std::vector<float> block = MixPiece();
+    // The block in which the plug-in reports the end still sounds.
+    EXPECT_EQ(block[0], kImpulse);
+    EXPECT_EQ(Voices().CountActiveVoices(), 0);
+    EXPECT_EQ(GetPluginManager().GetPluginRecord(kSamplePlayerId)->instanceMap, 0u);
+    uint32_t busy = 7;
+    Voices().IsBusy(nullptr, &busy);
+    EXPECT_EQ(busy, 0u);
+}
+
+TEST_F(VoiceMixer, The65thVoiceIsRefusedAndEveryVoiceKeepsItsOwnInstance)
+{
+    WriteTestSample("Samples\\Hold.wav", std::vector<float>(4000, 100.0f), true);
+    std::vector<SoundClip*> clips;
+    for (int i = 0; i < SoundClipQue::kVoices + 1; ++i)
+        clips.push_back(MakeClip("Samples\\Hold.wav", 1, static_cast<float>(i + 1)));
+    for (int i = 0; i < SoundClipQue::kVoices; ++i)
+        ASSERT_EQ(Voices().Play(clips[i], VOICE_NOT_GRID | VOICE_FIRST_BLOCK, i, 0), S_OK) << i;
+    EXPECT_EQ(Voices().Play(clips[SoundClipQue::kVoices], VOICE_NOT_GRID | VOICE_FIRST_BLOCK, 64, 0), E_FAIL);
+    for (int i = 0; i < SoundClipQue::kVoices; ++i)
+        EXPECT_EQ(Voices().GetVoice(i).instance, static_cast<uint32_t>(i));
+
+    // Each voice plays its own clip once: the sum of gains 1..64 of a level of 100.
+    const float sum = 100.0f * (64.0f * 65.0f / 2.0f);
+    for (int block = 0; block < 3; ++block) {
+        const std::vector<float> piece = MixPiece();
+        EXPECT_EQ(piece[0], sum) << block;
+        EXPECT_EQ(piece.back(), sum) << block;
+    }
+    uint32_t busy = 0;
+    Voices().IsBusy(nullptr, &busy);
+    EXPECT_EQ(busy, 1u);
+    Voices().StopAll(clips[5]);
+    EXPECT_EQ(Voices().CountActiveVoices(), 1);
+    Voices().StopAll(nullptr);
+    EXPECT_EQ(GetPluginManager().GetPluginRecord(kSamplePlayerId)->instanceMap, 0u);
+}
+
+TEST_F(VoiceMixer, AnExclusiveVoicePlaysOnAMutedTrackAndASoloPreviewDoesNot)
+{
+    WriteImpulse("Samples\\Muted.wav");
+    SoundClip* clip = MakeClip("Samples\\Muted.wav");
+    Song().GetTrackHeader(0)->mute = 1;
+    ASSERT_EQ(Voices().Play(clip, VOICE_FLAGS_EDITOR_ALONE, 0, 0), S_OK);
+    EXPECT_EQ(MixPiece()[0], kImpulse);
+    ASSERT_EQ(Voices().PlaySolo(clip), S_OK);
+    EXPECT_EQ(MixPiece()[0], 0.0f);
+    Song().GetTrackHeader(0)->mute = 0;
+}
+
+TEST_F(VoiceMixer, APreviewSkipsLeadingSilenceAndKeepsItsFirstSound)
+{
+    constexpr uint32_t kSilence = 3000;
+    WriteImpulse("Samples\\Late.wav", kSilence, kSilence + 100);
+    SoundClip* clip = MakeClip("Samples\\Late.wav", 4);
+    ASSERT_EQ(Voices().PlaySolo(clip), S_OK);
+    // Whole pieces of silence are skipped; the impulse sounds in the first block.
+    const std::vector<float> piece = MixPiece();
+    const uint32_t skipped = kSilence / kSamplesPerTick * kSamplesPerTick;
+    EXPECT_EQ(piece[2 * (kSilence - skipped)], kImpulse);
+}
+
+TEST_F(VoiceMixer, TheSkipOfLeadingSilenceStopsAtItsBudget)
+{
+    constexpr uint32_t kSilence = 20000;
+    WriteImpulse("Samples\\VeryLate.wav", kSilence, kSilence + 10);
+    SoundClip* clip = MakeClip("Samples\\VeryLate.wav", 4);
+    ASSERT_EQ(Voices().PlaySolo(clip), S_OK);
+    // The skip renders no more than its budget of sound in one block; the rest of the silence plays.
+    const uint32_t skipped = SoundClipQue::kMaxSkipFrames / kSamplesPerTick * kSamplesPerTick;
+    EXPECT_EQ(Onsets(RenderPCM(kSilence)), (std::vector<uint32_t>{kSilence - skipped + kSamplesPerTick}));
+}
+
+TEST_F(VoiceMixer, ABlockLongerThanTheBuffersIsRefusedAndLogged)
+{
+    const size_t mark = DebugLogSize();
+    const int32_t floats = static_cast<int32_t>(GetSoundDriver().GetMixBufferBytes() / sizeof(float)) + 2;
+    std::vector<float> out(static_cast<size_t>(floats), -1.0f);
+    EXPECT_EQ(Voices().Mix(out.data(), floats), E_FAIL);
+    EXPECT_EQ(out, std::vector<float>(static_cast<size_t>(floats), -1.0f));
+    EXPECT_EQ(DebugLogLinesSince(mark), (std::vector<std::string>{"NrSamples Exceeds buffer size"}));
+}
+
+// Says how many voices still sounded when it was called.
+class VoiceCounter
+{
+public:
+    uint32_t OnClear(void*, void*)
+    {
+        counts.push_back(Voices().CountActiveVoices());
+        return 0;
+    }
+    static SoundClipQue& Voices() { return *GetSoundClipQue(); }
+    std::vector<int> counts;
+};
+
+TEST_F(VoiceMixer, ASongClearStopsTheVoicesBeforeThePalettesAreEmptied)
+{
+    WriteTestSample("Samples\\Clear.wav", std::vector<float>(4000, 50.0f), true);
+    SoundClip* clip = MakeClip("Samples\\Clear.wav");
+    ASSERT_EQ(Song().PlaceClip(clip, 0, 0), 0);
+    GetSongTransport().Play(0, 1, false, -1, nullptr);
+    RenderPCM(kBufferFrames);
+    ASSERT_EQ(Voices().CountActiveVoices(), 1);
+
+    VoiceCounter counter;
+    TSpecificFunctor<VoiceCounter> listener(&counter, &VoiceCounter::OnClear);
+    Song().AddClearListener(&listener);
+    Song().ClearAll();
+    Song().RemoveClearListener(&listener);
+    EXPECT_EQ(counter.counts, std::vector<int>{0});
+}
+
+TEST_F(VoiceMixer, ReleasingASoundingClipEndsItsVoice)
+{
+    WriteTestSample("Samples\\Gone.wav", std::vector<float>(4000, 50.0f), true);
+    SoundClip* clip = MakeClip("Samples\\Gone.wav");
+    ASSERT_EQ(Voices().Play(clip, VOICE_NOT_GRID | VOICE_FIRST_BLOCK, 0, 0), S_OK);
+    MixPiece();
+    ASSERT_TRUE(GetGlobalScope().clipPalette->Release(clip));
+    EXPECT_EQ(Voices().CountActiveVoices(), 0);
+    EXPECT_EQ(MixPiece()[0], 0.0f);
+}
+
+TEST_F(VoiceMixer, TheAuditionPlayerPlaysAClipAloneAndLetsGoOfTheOneItKept)
+{
+    WriteTestSample("Samples\\Audition.wav", std::vector<float>(4000, 20.0f), true);
+    SoundClip* listed = MakeClip("Samples\\Audition.wav");
+    ASSERT_EQ(Voices().Play(MakeClip("Samples\\Audition.wav"), VOICE_NOT_GRID | VOICE_FIRST_BLOCK, 1, 0), S_OK);
+    cAuditionPlayer audition;
+    audition.PlayClip(listed, false);
+    EXPECT_EQ(Voices().CountActiveVoices(), 1);
+    EXPECT_EQ(Voices().GetVoice(0).clip, listed);
+    EXPECT_EQ(Voices().GetVoice(0).startFlags, VOICE_FLAGS_SOLO);
+    EXPECT_EQ(MixPiece()[0], 20.0f);
+    audition.Stop(false);
+    EXPECT_EQ(Voices().CountActiveVoices(), 0);
+
+    // A clip that the player keeps is its own: it goes when the player lets go of it.
+    auto* kept = new SoundClip;
+    kept->CloneFrom(*listed, "Kept");
+    const size_t mark = DebugLogSize();
+    audition.PlayClip(kept, true);
+    EXPECT_EQ(audition.GetHeldClip(), kept);
+    audition.Shutdown();
+    EXPECT_EQ(audition.GetHeldClip(), nullptr);
+    EXPECT_EQ(Voices().CountActiveVoices(), 0);
+    EXPECT_EQ(DebugLogLinesSince(mark), std::vector<std::string>{"Releasing a sound clip!"});
+}
+
+} // namespace
