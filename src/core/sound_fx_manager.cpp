@@ -16,3 +16,9 @@ void PlayInterfaceSound(uint32_t slot)
     if (GlobalScope* scope = GlobalScopeOrNull(); scope && scope->interfaceSounds)
         scope->interfaceSounds->Play(slot);
 }
+
+void EnableInterfaceSounds(bool on)
+{
+    if (GlobalScope* scope = GlobalScopeOrNull(); scope && scope->interfaceSounds)
+        scope->interfaceSounds->Enable(on);
+}

@@ -67,3 +67,5 @@ private:
 
 // The global scope's manager plays slot, when there is one.
 void PlayInterfaceSound(uint32_t slot);
+// The global scope's manager is switched on or off, when there is one.
+void EnableInterfaceSounds(bool on);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
 #include "gfx/font.h"
@@ -64,10 +65,7 @@ struct ModeCase
     int32_t finalState;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(ModeCase)
 
 class PressModes : public ButtonTest, public ::testing::WithParamInterface<ModeCase>
 {
@@ -97,7 +95,7 @@ const ModeCase kModeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, PressModes, ::testing::ValuesIn(kModeCases),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+                         CaseName<ModeCase>);
 
 TEST_F(ButtonTest, ALatchingButtonTogglesAndWithStaysOnALitOneStaysLit)
 {
@@ -146,10 +144,7 @@ struct MaskCase
     bool hits;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(MaskCase)
 
 class CollisionMask : public ButtonTest, public ::testing::WithParamInterface<MaskCase>
 {
@@ -180,7 +175,7 @@ const MaskCase kMaskCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pixels, CollisionMask, ::testing::ValuesIn(kMaskCases),
-                         [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
+                         CaseName<MaskCase>);
 
 TEST_F(ButtonTest, ARepeatingButtonFiresAtTheAutoRepeatRateAndFlashesAfterEachFiring)
 {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/case_names.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/script.h"
@@ -127,10 +128,7 @@ struct LayoutCase
     float nestedX, nestedY;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(LayoutCase)
 
 class Layouts : public WidgetTest, public ::testing::WithParamInterface<LayoutCase>
 {
@@ -183,7 +181,7 @@ const LayoutCase kLayoutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Layouts, ::testing::ValuesIn(kLayoutCases),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+                         CaseName<LayoutCase>);
 
 TEST_F(ChildListTest, LoadLayoutAnswersWhetherTheScriptHasALayout)
 {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
@@ -130,10 +131,7 @@ struct ValueCase
     int32_t records;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(ValueCase)
 
 class SetValueFlags : public ControlTest, public ::testing::WithParamInterface<ValueCase>
 {
@@ -174,7 +172,7 @@ const ValueCase kValueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Flags, SetValueFlags, ::testing::ValuesIn(kValueCases),
-                         [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+                         CaseName<ValueCase>);
 
 TEST_F(ControlTest, UndoRestoresTheValueAndTellsTheParentAgain)
 {
@@ -242,10 +240,7 @@ struct RampCase
     int endAtUpdate;           // -1: never
 };
 
-void PrintTo(const RampCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(RampCase)
 
 class Ramps : public WidgetTest, public ::testing::WithParamInterface<RampCase>
 {
@@ -285,7 +280,7 @@ const RampCase kRampCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Ramps, ::testing::ValuesIn(kRampCases),
-                         [](const ::testing::TestParamInfo<RampCase>& info) { return info.param.name; });
+                         CaseName<RampCase>);
 
 TEST_F(ControlTest, ARampHeadingForItsTargetIsNotRestartedUnlessForced)
 {

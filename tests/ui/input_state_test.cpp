@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/screen_geometry.h"
 #include "core/sound_fx_manager.h"
@@ -62,10 +63,7 @@ struct WheelCase
     std::vector<uint32_t> directions;
 };
 
-void PrintTo(const WheelCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(WheelCase)
 
 class WheelSteps : public InputTest, public ::testing::WithParamInterface<WheelCase>
 {
@@ -96,7 +94,7 @@ const WheelCase kWheelCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Deltas, WheelSteps, ::testing::ValuesIn(kWheelCases),
-                         [](const ::testing::TestParamInfo<WheelCase>& info) { return info.param.name; });
+                         CaseName<WheelCase>);
 
 TEST_F(InputTest, TheWheelOfTheWindowAndAHugeTurn)
 {
@@ -176,10 +174,7 @@ struct DoubleClickCase
     bool isDouble;
 };
 
-void PrintTo(const DoubleClickCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(DoubleClickCase)
 
 class DoubleClicks : public InputTest, public ::testing::WithParamInterface<DoubleClickCase>
 {
@@ -235,7 +230,7 @@ const DoubleClickCase kDoubleClickCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presses, DoubleClicks, ::testing::ValuesIn(kDoubleClickCases),
-                         [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return info.param.name; });
+                         CaseName<DoubleClickCase>);
 
 // A dragged thing that says where and how often it was drawn.
 class Dragged : public cInterfaceObject

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
@@ -65,10 +66,7 @@ struct StateCase
     uint32_t sound;
 };
 
-void PrintTo(const StateCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(StateCase)
 
 class SetStateModes : public InterfaceObjectTest, public ::testing::WithParamInterface<StateCase>
 {
@@ -109,7 +107,7 @@ const StateCase kStateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SetStateModes, ::testing::ValuesIn(kStateCases),
-                         [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+                         CaseName<StateCase>);
 
 TEST_F(InterfaceObjectTest, UndoAndRedoOfAStateChangeNotifyAgainAndRecordNothingNew)
 {
@@ -176,10 +174,7 @@ struct HitCase
     bool inShape;
 };
 
-void PrintTo(const HitCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(HitCase)
 
 class HitTests : public InterfaceObjectTest, public ::testing::WithParamInterface<HitCase>
 {
@@ -211,7 +206,7 @@ const HitCase kHitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, HitTests, ::testing::ValuesIn(kHitCases),
-                         [](const ::testing::TestParamInfo<HitCase>& info) { return info.param.name; });
+                         CaseName<HitCase>);
 
 TEST_F(InterfaceObjectTest, MarginsWidenTheRectangleAndAWithheldMouseNeverHits)
 {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/tool_tip.h"
 #include "gfx/batch_renderer.h"
@@ -129,10 +130,7 @@ struct TextCase
     const char* expected; // null: no hint
 };
 
-void PrintTo(const TextCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+PRINT_CASE_NAME(TextCase)
 
 class HintTexts : public ToolTipTest, public ::testing::WithParamInterface<TextCase>
 {
@@ -163,7 +161,7 @@ const TextCase kTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, HintTexts, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+                         CaseName<TextCase>);
 
 TEST_F(ToolTipTest, AShortcutOnItsOwnLineMakesATwoLineCentredBox)
 {
