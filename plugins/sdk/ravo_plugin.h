@@ -1,20 +1,22 @@
 // The panel object a plug-in hands out for PLUGIN_MSG_GET_OBJECT: the virtual operations the host calls on it, in
 // the order every plug-in compiles them. The plug-in owns the object; the host never deletes it.
+//
+// The panel is an interface object: its first three slots (destructor, Render, HandleMessage) are the base's, so a
+// plug-in with a panel compiles its own copy of the interface object (src/ui/interface_object.cpp) and the core
+// records that uses.
 #pragma once
 #include <cstdint>
 
+#include "interface_object.h"
+
 struct ClipRiffHeader;
 class SoundClip;
-class cInterfaceObject;
 
-// TODO(wire): cInterfaceObject - the panel derives from the interface object, whose destructor, Render and
-// HandleMessage are the first three slots here; they move to the base then, and the order stays.
-class cRavoPlugin
+class cRavoPlugin : public cInterfaceObject
 {
 public:
-    virtual ~cRavoPlugin() = default;
-    virtual void Render(float x, float y) = 0;
-    virtual uint32_t HandleMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter) = 0;
+    // No parent; made when the library loads, before the host hands its global scope over.
+    cRavoPlugin() : cInterfaceObject(nullptr) {}
     // Copied into an FX item's riff name when the item is saved.
     virtual const char* GetName() = 0;
     virtual void SpareSetter(uint32_t value) = 0;

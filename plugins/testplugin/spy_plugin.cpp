@@ -28,7 +28,6 @@ class cSpyPanel : public cRavoPlugin
 {
 public:
     void Render(float, float) override {}
-    uint32_t HandleMessage(cInterfaceObject*, uint32_t, uintptr_t) override { return 0; }
     const char* GetName() override { return SPY_NAME; }
     void SpareSetter(uint32_t) override {}
     const char* GetFileExtension() override { return ""; }

@@ -9,7 +9,7 @@
 #include "platform/log/debug_log.h"
 #include "ui/interface_button.h"
 #include "ui/interface_component.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/tfunctor.h"
 #include "gfx/batch_renderer.h"
 #include "platform/window/cursors.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 namespace {
 

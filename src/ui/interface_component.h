@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ui/child_list.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 class cInterfaceComponent : public cInterfaceObject
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/undo_action.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 class Script;
 class TFunctor;

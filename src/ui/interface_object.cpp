@@ -1,11 +1,12 @@
 // The interface object: ids, state changes with their undo record, flags, messages and hit tests.
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 #include "core/global_scope.h"
 #include "core/input_state.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
+#include "ui/object_set_state_action.h"
 
 namespace {
 

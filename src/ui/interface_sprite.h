@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 class Sprite;
 

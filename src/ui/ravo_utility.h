@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ui/child_list.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 class Sprite;
 

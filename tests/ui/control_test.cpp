@@ -7,6 +7,7 @@
 #include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
+#include "core/undo_action.h"
 #include "core/undo_manager.h"
 #include "ui/interface_control.h"
 #include "ui/value_ramp.h"

@@ -16,7 +16,7 @@
 #include "platform/window/cursors.h"
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 #include "widget_fixture.h"
 
 namespace {

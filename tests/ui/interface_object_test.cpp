@@ -8,6 +8,7 @@
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
+#include "core/undo_action.h"
 #include "core/undo_manager.h"
 #include "gfx/sprite.h"
 #include "ui/interface_component.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/gfx_fixture.h"
-#include "ui/interface_object.h"
+#include "interface_object.h"
 
 class Sprite;
 class Font;

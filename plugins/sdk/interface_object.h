@@ -5,15 +5,13 @@
 // position; the child records it, so that hit tests in the same frame use where it was last drawn, and reads the
 // frame's input while it draws. A widget that is not drawn neither reacts nor sends messages.
 //
-// Plug-ins run their own copies of the constructor, the destructor, Render, HandleMessage, SetState, SendMessage
-// and cObjectSetStateAction on objects the host made: this header and interface_object.cpp compile into a
-// plug-in on their own (they use only the core records and the global scope), and the fields and virtual slots
-// keep their order.
+// Plug-ins derive their panels from it and run their own copies of the constructor, the destructor, Render,
+// HandleMessage, SetState, SendMessage and cObjectSetStateAction on objects the host made, so this declaration
+// is the plug-in interface's: its fields and virtual slots keep their order. A plug-in compiles
+// src/ui/interface_object.cpp with the core records it uses, and reaches the host only through the global scope.
 #pragma once
 #include <cstdint>
 #include <vector>
-
-#include "core/undo_action.h"
 
 class TFunctor;
 
@@ -109,19 +107,3 @@ void SendMessage(cInterfaceObject* sender, cInterfaceObject* target, uint32_t me
 
 // The first object in list order that is under the mouse and not passed over by entry hit tests; null when none.
 cInterfaceObject* FindObjectAtMouse(const std::vector<cInterfaceObject*>& objects);
-
-// A recorded state change: Redo sets the new state again and Undo the old one, both notifying but never
-// recording again.
-class cObjectSetStateAction : public cUndoAction
-{
-public:
-    cObjectSetStateAction(cInterfaceObject* target, int32_t stateAfter, int32_t stateBefore, uint32_t stateMode);
-    void Redo() override;
-    void Undo() override;
-    const char* GetName() override;
-
-    cInterfaceObject* object;
-    int32_t newState;
-    int32_t oldState;
-    uint32_t mode; // always 0
-};
