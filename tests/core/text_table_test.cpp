@@ -314,6 +314,17 @@ TEST(TextManager, TableIndexOutsideTheListGivesAnEmptyText)
     }
 }
 
+TEST(TextManager, DetailedTextsFollowTheToolTipsModeOfTheScope)
+{
+    ScopedLanguageTable language("English,English Verbose\nPlay,Starts the song\n");
+    GlobalScope& scope = GetGlobalScope();
+    EXPECT_EQ(scope.toolTip.mode, 2u) << "the setting's default, copied at construction";
+    EXPECT_STREQ(GetText(0), "Play^Starts the song");
+    scope.toolTip.mode = 1;
+    EXPECT_STREQ(GetText(0), "Play");
+    scope.toolTip.mode = 2;
+}
+
 TEST(TextManager, GlobalLookupReadsTheLanguageTableOfTheWorkingFolder)
 {
     EXPECT_STREQ(GetText(0), "");  // the test folder ships no language table
