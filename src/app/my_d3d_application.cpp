@@ -264,15 +264,18 @@ HRESULT CMyD3DApplication::Render()
     IDirect3DDevice9* device = m_pd3dDevice;
 
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
-    // A click that restored the window does nothing.
-    if (m_windowRestored) {
-        scope.inputState.ConsumeClicks();
+    const bool restored = m_windowRestored != 0;
+    if (restored) {
         if (scope.batchRenderer)
             scope.batchRenderer->RestoreStates();
         m_windowRestored = 0;
     }
     // TODO(wire): PulseAnimation::Update of the interface root's three pulses
     scope.inputState.BeginFrame();
+    // A click that restored the window does nothing. It is taken once the frame's trackers have seen it: taken
+    // before, the trackers would find it fresh again.
+    if (restored)
+        scope.inputState.ConsumeClicks();
     DispatchShortcuts();
     if (FAILED(device->BeginScene()))
         return S_OK;
