@@ -12,6 +12,7 @@
 #include "audio/wave_out_device.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
+#include "fx/fx_bus.h"
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
 #include "song/song_transport.h"
@@ -119,7 +120,8 @@ HRESULT SoundDriver::Init()
     voices_ = new SoundClipQue(mixSampleCount_ * 4, *this);
     BindSoundClipQue(voices_);
     // TODO(wire): SoundFXManager::SetVetoFunctor(TSpecificFunctor<SoundClipQue> on SoundClipQue::IsBusy)
-    // TODO(wire): FXBus::Init
+    if (FXBus* bus = GetFXBus())
+        bus->Init();
     cDrySoundPlayer* player = GetGlobalScope().drySoundPlayer;
     mixHook2_ = player ? player->GetMixFunctor() : nullptr;
 

@@ -20,7 +20,8 @@
 
 void SampleSongTest::SetUpTestSuite()
 {
-    const std::string folder = MakePluginFolder("song-plugins", {ShippedPluginLibrary("sampleplayer.so")});
+    const std::string folder = MakePluginFolder(
+        "song-plugins", {ShippedPluginLibrary("sampleplayer.so"), ShippedPluginLibrary("feedbackdelay.so")});
     ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
     ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kSamplePlayerId));
     CreatePaletteLists(GetGlobalScope());
