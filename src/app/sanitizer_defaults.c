@@ -26,7 +26,12 @@ const char* __lsan_default_suppressions(void)
 
 const char* __asan_default_options(void)
 {
-    return "detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1";
+    /* No interception of __tls_get_addr: this sanitizer's record of the thread-local blocks of libraries loaded
+       at run time (the GL driver's) can hold a range that is not mapped, and the leak check at the end then dies
+       on it ("Tracer caught signal 11"). The blocks are still scanned: they are heap, reached from the thread's
+       own TLS through its vector of them. */
+    return "detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:"
+           "intercept_tls_get_addr=0";
 }
 
 const char* __ubsan_default_options(void)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/focus_manager.h"
@@ -182,8 +183,7 @@ TEST(Application, AFailedStartFallsBackToTheSmallScreenAndReportsIt)
     }
     EXPECT_EQ(Setting(23)->value, 0);
     EXPECT_EQ(Setting(24)->value, 0);
-    const std::string log = ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-    EXPECT_NE(log.find("Start-up failed: Pulsemill could not start.\n"), std::string::npos) << log;
+    EXPECT_TRUE(DebugLogHas("Start-up failed: Pulsemill could not start.\n"));
 }
 
 TEST(Application, AnEndSessionRequestWithoutAHookMayEndAndQuits)

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/preferences.h"
 #include "platform/registry/registry.h"
@@ -24,8 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a stopped program may take to write its settings and go: a bound on a hang, not a speed goal
-// (every setting writes the registry file through fsync, which a busy machine makes slow).
+// How long a program may take to show its window, and a stopped one to write its settings and go: bounds on a
+// hang, not speed goals (every setting writes the registry file through fsync, which a busy machine makes slow,
+// and the sanitizers' leak check runs at the end).
+constexpr auto kStartWait = std::chrono::seconds(60);
 constexpr auto kExitWait = std::chrono::seconds(15);
 
 // Values in a registry file: one line each, starting with the quoted name.
@@ -60,6 +63,7 @@ bool SetRegistryDword(const std::string& file, const char* name, uint32_t value)
     return done;
 }
 
+// Each test copies the staged program into its own fresh folder and gives it a registry file of its own.
 class ProgramRun : public ::testing::Test
 {
 protected:
@@ -93,7 +97,7 @@ protected:
         ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     }
 
-    std::string Log() const { return ReadWholeFile(folder_ + "bin/debuglog.txt"); }
+    std::string Log() const { return DebugLogIn(folder_); }
 
     // After a run: nothing of the skin was missing, and the texture report lists every sheet of the screen size.
     void ExpectWholeSkinLoaded(const std::string& screen) const
@@ -110,9 +114,9 @@ protected:
         EXPECT_EQ(report.rfind("Texture Manager report - " + std::to_string(sheets) + " textures", 0), 0u) << report;
     }
 
-    bool WaitForLog(const std::string& text, int seconds)
+    bool WaitForLog(const std::string& text, std::chrono::seconds limit)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
             if (Log().find(text) != std::string::npos)
                 return true;
@@ -157,8 +161,8 @@ protected:
 TEST_F(ProgramRun, StartsHeadlessAndEndsOnSigtermLeavingLogAndSettings)
 {
     Start();
-    ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
-    ASSERT_TRUE(WaitForLog("First frame drawn\n", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1024x768", kStartWait)) << Log();
+    ASSERT_TRUE(WaitForLog("First frame drawn\n", kStartWait)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 
@@ -178,7 +182,7 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
 {
     ASSERT_EQ(SetRegistryDword(registry_, "Resolution", 1), true);
     Start();
-    ASSERT_TRUE(WaitForLog("Main window 1280x960", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1280x960", kStartWait)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     ExpectWholeSkinLoaded("1280x960");
@@ -187,8 +191,8 @@ TEST_F(ProgramRun, TheResolutionSettingSizesTheWindow)
 TEST_F(ProgramRun, LoadsTheSamplePlayerFromItsPluginsFolder)
 {
     Start();
-    ASSERT_TRUE(WaitForLog("Plug-in \"Sample Player\" (id 20) loaded from sampleplayer.so\n", 60)) << Log();
-    ASSERT_TRUE(WaitForLog("Main window 1024x768", 60)) << Log();
+    ASSERT_TRUE(WaitForLog("Plug-in \"Sample Player\" (id 20) loaded from sampleplayer.so\n", kStartWait)) << Log();
+    ASSERT_TRUE(WaitForLog("Main window 1024x768", kStartWait)) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     EXPECT_EQ(Log().find("left out"), std::string::npos) << Log();

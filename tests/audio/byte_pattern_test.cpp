@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/byte_pattern.h"
+#include "common/case_name.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BytePattern,
                                            Search{"BufferShorterThanThePattern", "ba", "bar=", -1},
                                            Search{"PartialMatches", "babar=bar", "bar=", 2},
                                            Search{"NoMatch", "cue of nothing", "bar=", -1}),
-                         [](const ::testing::TestParamInfo<Search>& info) { return info.param.name; });
+                         CaseName());
 
 TEST(BytePatternNull, NullBuffersFindNothing)
 {

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio_driver_switch.h"
+#include "common/case_name.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
@@ -88,6 +90,11 @@ struct TempoCase
     uint32_t samplesPerBar;
 };
 
+void PrintTo(const TempoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DriverTempo : public ::testing::TestWithParam<TempoCase>
 {
 };
@@ -115,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TempoCase{"JustBelow", 39.9f, 40, 516, 264599}, TempoCase{"NotANumber", kNaN, 40, 516, 264599},
                       TempoCase{"AboveTheTickLimit", 20672, 600, 34, 17639},
                       TempoCase{"Huge", 1e30f, 600, 34, 17639}),
-    [](const ::testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DriverTempoLog, ATempoOutsideTheRangeIsLogged)
 {
@@ -219,6 +226,11 @@ struct ConversionCase
     float peak;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DriverConversion : public ::testing::TestWithParam<ConversionCase>
 {
 };
@@ -249,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"NegativeFraction", -1.9f, -1, 1.9f},
                       ConversionCase{"NotANumberIsSilence", kNaN, 0, 0.0f},
                       ConversionCase{"Infinity", std::numeric_limits<float>::infinity(), 32767, 32767.0f}),
-    [](const ::testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DriverConversionPeaks, AreEachChannelsLargestMagnitudeAndStayWhenMuted)
 {

@@ -8,8 +8,9 @@
 
 #include "audio/sound_marker.h"
 #include "audio/wave_obj.h"
+#include "common/case_name.h"
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
-#include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "wav_bytes.h"
 
@@ -25,14 +26,9 @@ std::vector<uint32_t> Positions(const SoundMarker& markers)
     return positions;
 }
 
-std::string Log()
+::testing::AssertionResult Asserted(int line)
 {
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
-
-bool Asserted(int line)
-{
-    return Log().find("Assertion Failure in SoundMarker Line " + std::to_string(line) + "\n") != std::string::npos;
+    return AssertionLogged("SoundMarker", line);
 }
 
 SoundMarker MarkersAt(uint32_t length, const std::vector<int32_t>& inner)
@@ -89,7 +85,6 @@ TEST(SoundMarker, EndMarkersStayAndInnerOnesMoveOrGo)
 
 TEST(SoundMarker, ANegativeIndexIsAssertedAndIgnored)
 {
-    BeginDebugLog();
     SoundMarker markers = MarkersAt(1000, {100});
     markers.SetPoint(-1, 300);
     EXPECT_EQ(Positions(markers), (std::vector<uint32_t>{0, 100, 999}));
@@ -106,7 +101,6 @@ TEST(SoundMarker, StretchingARangeMovesTheMarkersWithIt)
 
 TEST(SoundMarker, AnEmptyRangeIsAssertedButNotDividedBy)
 {
-    BeginDebugLog();
     const SoundMarker source = MarkersAt(1000, {100, 200, 500});
     SoundMarker resized;
     resized.CopyResized(source, 1100, 1000, 200, 200);
@@ -157,7 +151,6 @@ TEST(SoundMarker, BarsFollowLengthAndTempo)
 
 TEST(SoundMarker, ParseWithoutACueTagIsAssertedAndRefused)
 {
-    BeginDebugLog();
     SoundMarker markers = MarkersAt(1000, {10});
     const std::string bytes = "LIST and nothing else";
     EXPECT_FALSE(markers.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -210,7 +203,7 @@ std::vector<int32_t> ManyMarkers()
 INSTANTIATE_TEST_SUITE_P(Sets, MarkerRoundTrip,
                          ::testing::Values(SavedMarkers{"EndsOnly", {}, 0}, SavedMarkers{"Two", {30000, 10000}, 3},
                                            SavedMarkers{"Full", ManyMarkers(), 7}),
-                         [](const ::testing::TestParamInfo<SavedMarkers>& info) { return info.param.name; });
+                         CaseName());
 
 // Cue chunks as other writers and damaged files hold them, over 1,000 frames of 16-bit mono.
 struct CueFile
@@ -278,7 +271,7 @@ TEST_P(CueInFile, LoadsBoundedMarkers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CueInFile, ::testing::ValuesIn(CueFiles()),
-                         [](const ::testing::TestParamInfo<CueFile>& info) { return info.param.name; });
+                         CaseName());
 
 TEST(SoundMarker, AFullTableEndingEarlyKeepsItsPointsAndSaysSo)
 {
@@ -288,11 +281,10 @@ TEST(SoundMarker, AFullTableEndingEarlyKeepsItsPointsAndSaysSo)
     const std::string path = TestFolder() + "full-early.wav";
     WriteWholeFile(path, Riff(Chunk("fmt ", FormatBody(Format{})) + Chunk("data", std::string(2000, '\0'))) +
                              Cue(points));
-    BeginDebugLog();
     cWaveObj wave;
     ASSERT_EQ(wave.Load(path.c_str()), S_OK);
     EXPECT_EQ(Positions(wave.markers), points);
-    EXPECT_NE(Log().find("has 64 markers, none on its last frame; no end marker is added\n"), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("has 64 markers, none on its last frame; no end marker is added\n"));
 }
 
 TEST(SoundMarker, AnEmptySampleKeepsItsBarsThroughASave)

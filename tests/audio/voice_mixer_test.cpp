@@ -217,7 +217,7 @@ TEST_F(VoiceMixer, TheSkipOfLeadingSilenceStopsAtItsBudget)
 
 TEST_F(VoiceMixer, ABlockLongerThanTheBuffersIsRefusedAndLogged)
 {
-    const size_t mark = DebugLogMark();
+    const size_t mark = DebugLogSize();
     const int32_t floats = static_cast<int32_t>(GetSoundDriver().GetMixBufferBytes() / sizeof(float)) + 2;
     std::vector<float> out(static_cast<size_t>(floats), -1.0f);
     EXPECT_EQ(Voices().Mix(out.data(), floats), E_FAIL);
@@ -283,7 +283,7 @@ TEST_F(VoiceMixer, TheAuditionPlayerPlaysAClipAloneAndLetsGoOfTheOneItKept)
     // A clip that the player keeps is its own: it goes when the player lets go of it.
     auto* kept = new SoundClip;
     kept->CloneFrom(*listed, "Kept");
-    const size_t mark = DebugLogMark();
+    const size_t mark = DebugLogSize();
     audition.PlayClip(kept, true);
     EXPECT_EQ(audition.GetHeldClip(), kept);
     audition.Shutdown();

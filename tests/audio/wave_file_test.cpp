@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/wave_obj.h"
+#include "common/case_name.h"
 #include "common/test_environment.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
@@ -92,6 +93,18 @@ const std::vector<uint32_t> kLengths = {0, 1, 1001};
 
 using RoundTrip = std::tuple<uint16_t, uint16_t, uint32_t, size_t>; // channels, bits, rate, length index
 
+// "Stereo16Bit44100Hz": the name of a table case of that format.
+std::string FormatName(uint16_t channels, uint16_t bits, uint32_t rate)
+{
+    return std::string(channels == 2 ? "Stereo" : "Mono") + std::to_string(bits) + "Bit" + std::to_string(rate) + "Hz";
+}
+
+std::string RoundTripName(const ::testing::TestParamInfo<RoundTrip>& info)
+{
+    const auto [channels, bits, rate, lengthIndex] = info.param;
+    return FormatName(channels, bits, rate) + std::to_string(kLengths[lengthIndex]) + "Frames";
+}
+
 class WaveRoundTrip : public ::testing::TestWithParam<RoundTrip>
 {
 };
@@ -135,7 +148,8 @@ TEST_P(WaveRoundTrip, LoadsAtTheRightLengthAndLevel)
 INSTANTIATE_TEST_SUITE_P(ChannelsBitsRatesLengths, WaveRoundTrip,
                          ::testing::Combine(::testing::Values<uint16_t>(1, 2), ::testing::Values<uint16_t>(8, 16),
                                             ::testing::Values<uint32_t>(22050, 44100, 48000),
-                                            ::testing::Values<size_t>(0, 1, 2)));
+                                            ::testing::Values<size_t>(0, 1, 2)),
+                         RoundTripName);
 
 TEST(WaveObj, SaveAndLoadKeepTheSamplesTruncatedAndClamped)
 {
@@ -406,7 +420,7 @@ TEST_P(DamagedWave, GivesItsErrorCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedWave, ::testing::ValuesIn(DamagedFiles()),
-                         [](const ::testing::TestParamInfo<Damaged>& info) { return info.param.name; });
+                         CaseName());
 
 // [SECTION] Result codes
 
@@ -596,7 +610,7 @@ TEST_P(ConvertedWave, KeepsAWholeFormatAndItsDuration)
 INSTANTIATE_TEST_SUITE_P(Files, ConvertedWave,
                          ::testing::Values(ConvertedFile{"StereoSixteenBit", 2, 16, 44100, 88200, 3},
                                            ConvertedFile{"MonoEightBitHalfRate", 1, 8, 22050, 30000, 2}),
-                         [](const ::testing::TestParamInfo<ConvertedFile>& info) { return info.param.name; });
+                         CaseName());
 
 TEST(WaveObj, SetFromPCM16AndAttachReplaceTheSamples)
 {
@@ -752,6 +766,12 @@ TEST(WaveSox, OurFilesReadBackInSox)
 
 using SoxCase = std::tuple<uint16_t, uint16_t, uint32_t>; // channels, bits, rate
 
+std::string SoxCaseName(const ::testing::TestParamInfo<SoxCase>& info)
+{
+    const auto [channels, bits, rate] = info.param;
+    return FormatName(channels, bits, rate);
+}
+
 class WaveFromSox : public ::testing::TestWithParam<SoxCase>
 {
 };
@@ -782,6 +802,7 @@ TEST_P(WaveFromSox, LoadsWithTheRightLengthAndLevels)
 
 INSTANTIATE_TEST_SUITE_P(MonoStereoBitsRates, WaveFromSox,
                          ::testing::Combine(::testing::Values<uint16_t>(1, 2), ::testing::Values<uint16_t>(8, 16),
-                                            ::testing::Values<uint32_t>(22050, 48000)));
+                                            ::testing::Values<uint32_t>(22050, 48000)),
+                         SoxCaseName);
 
 } // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio_driver_switch.h"
+#include "common/case_name.h"
 
 namespace {
 
@@ -36,6 +38,11 @@ struct SizeCase
     uint32_t bytes;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WaveOutBufferSize : public ::testing::TestWithParam<SizeCase>
 {
 };
@@ -53,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveOutBufferSize,
                                            SizeCase{"HalfRateMono", 22050, 16, 1, 2205},
                                            // 11,025 bytes a second are no multiple of 4: one byte more
                                            SizeCase{"EightBitMono", 11025, 8, 1, 552}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(WaveOutDeviceOpen, ASecondOpenIsRefusedWhileOpen)
 {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/log/debug_log.h"
+#include "debug_log_text.h"
 #include "test_environment.h"
 
 std::string TestPluginLibrary(const std::string& file)
@@ -28,14 +29,14 @@ std::string MakePluginFolder(const std::string& folder, const std::vector<std::s
     return where.string();
 }
 
-size_t DebugLogMark()
+size_t DebugLogSize()
 {
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt").size();
+    return DebugLogText().size();
 }
 
 std::vector<std::string> DebugLogLinesSince(size_t mark, const std::string& prefix)
 {
-    const std::string log = ReadWholeFile(TestFolder() + "bin/debuglog.txt");
+    const std::string log = DebugLogText();
     std::istringstream text(mark < log.size() ? log.substr(mark) : std::string());
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) {

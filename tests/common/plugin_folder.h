@@ -10,6 +10,6 @@ std::string ShippedPluginLibrary(const std::string& file);
 // Makes the folder (below the test folder) afresh with copies of the libraries; returns the folder's path.
 std::string MakePluginFolder(const std::string& folder, const std::vector<std::string>& libraries);
 
-// Where the debug log ends now; the lines written after a mark, those that start with prefix.
-size_t DebugLogMark();
+// Where the debug log ends now; the lines written after that point, those that start with prefix.
+size_t DebugLogSize();
 std::vector<std::string> DebugLogLinesSince(size_t mark, const std::string& prefix = "");

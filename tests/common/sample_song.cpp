@@ -18,7 +18,8 @@
 #include "song/sound_clip.h"
 #include "test_samples.h"
 
-void SampleSongTest::SetUpTestSuite()
+// The globals are built afresh for every test, so every test loads the player and opens the output again.
+void SampleSongTest::SetUp()
 {
     const std::string folder = MakePluginFolder(
         "song-plugins", {ShippedPluginLibrary("sampleplayer.so"), ShippedPluginLibrary("feedbackdelay.so")});
@@ -28,17 +29,6 @@ void SampleSongTest::SetUpTestSuite()
     SoundDriver& driver = GetSoundDriver();
     ASSERT_EQ(driver.Init(), S_OK);
     ASSERT_NE(GetSoundClipQue(), nullptr);
-}
-
-void SampleSongTest::TearDownTestSuite()
-{
-    // Other tests of the program start SDL's audio afresh; no device of this suite may stay open meanwhile.
-    GetSoundDriver().CloseOutput();
-}
-
-void SampleSongTest::SetUp()
-{
-    SoundDriver& driver = GetSoundDriver();
     GetSongTransport().Stop(true);
     driver.SetBPM(static_cast<float>(kBPM));
     GetPluginManager().BroadcastMessage(PLUGIN_MSG_SET_TEMPO, kBPM, 0);
@@ -53,6 +43,8 @@ void SampleSongTest::TearDown()
     GetSongData().Init();
     ClearClipAndChainPalettes();
     GetPluginManager().ResetInstances();
+    // Other tests start SDL's audio afresh; no device of this one may stay open meanwhile.
+    GetSoundDriver().CloseOutput();
 }
 
 SoundClip* SampleSongTest::MakeClip(const char* samplePath, int32_t bars, float gain)

@@ -17,8 +17,6 @@ protected:
     static constexpr uint32_t kBufferFrames = 2205;
     static constexpr float kImpulse = 10000.0f;
 
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 

@@ -1,10 +1,11 @@
-// The test process's own folder, registry file and globals.
+// Each test's own folder, registry file, debug log and globals, made before it starts and removed after it ends.
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,45 +16,91 @@
 namespace {
 
 std::string g_folder;
+std::string g_runFolder;
+
+// The folders go on the memory file system when there is one: the registry flushes every write to the disk,
+// which takes seconds a test on a busy disk and shows nothing the tests look at.
+std::string FolderRoot()
+{
+    if (access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    return ec ? "/tmp" : temp.string();
+}
+
+// A fresh folder under FolderRoot(), with a trailing '/'; the tests cannot go on without one.
+std::string MakeFolder()
+{
+    std::string pattern = FolderRoot() + "/pulsemill-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("pulsemill tests: no folder to work in");
+        std::exit(1);
+    }
+    return pattern + "/";
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
 
 class ProcessEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pulsemill-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        g_folder = std::string(made) + "/";
-        ASSERT_EQ(chdir(made), 0);
-        setenv("PULSEMILL_REGISTRY", (g_folder + "registry.txt").c_str(), 1);
+        g_runFolder = MakeFolder();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // Mesa's rasteriser and shader-cache threads still running at exit can make the leak check's
-        // stop-the-world scan fail; the software rasteriser then draws on the calling thread.
+        // The software rasteriser draws on the calling thread, and the shader cache stays off: test programs
+        // running side by side do not each start a thread a core, nor write a cache outside their folders.
         setenv("LP_NUM_THREADS", "0", 0);
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    }
+
+    void TearDown() override { RemoveFolder(g_runFolder); }
+};
+
+// Every test starts as in a process of its own: an empty folder to work in, an empty registry, a log holding
+// only its own lines, and the globals just built. Whatever it leaves behind goes with the folder.
+class FreshStartForEveryTest : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        g_folder = MakeFolder();
+        if (chdir(g_folder.c_str()) != 0) {
+            std::perror("pulsemill tests: cannot work in the test's folder");
+            std::exit(1);
+        }
+        setenv("PULSEMILL_REGISTRY", (g_folder + "registry.txt").c_str(), 1);
         BeginDebugLog();
         ConstructStaticGlobals();
     }
 
-    void TearDown() override
+    void OnTestEnd(const ::testing::TestInfo&) override
     {
         DestroyStaticGlobals();
-        if (chdir("/tmp") == 0) {
-            std::error_code ec;
-            std::filesystem::remove_all(g_folder, ec);
-        }
+        if (chdir(FolderRoot().c_str()) == 0)
+            RemoveFolder(g_folder);
     }
 };
 
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+const bool g_listening = (::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartForEveryTest), true);
 
 } // namespace
 
 const std::string& TestFolder()
 {
     return g_folder;
+}
+
+const std::string& RunFolder()
+{
+    return g_runFolder;
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -1,9 +1,12 @@
-// Every test process runs in a fresh folder of its own, with its own registry file and the globals built.
+// Every test runs in a fresh folder of its own, with its own registry file, a new debug log and the globals built.
 #pragma once
 #include <string>
 
-// The folder the test process runs in (its working folder), with a trailing '/'.
+// The folder the running test works in (its working folder), with a trailing '/'.
 const std::string& TestFolder();
+// A folder that lasts the whole test program, with a trailing '/': for what the code under test keeps for the
+// whole run once it has seen it (the CD drive list), and so the test program makes once.
+const std::string& RunFolder();
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 // Writes a whole file, making its folders.

@@ -302,7 +302,7 @@ TEST_F(CaptureFromDisk, ADeviceLostWhileRecordingEndsTheRecordingKeepsItAndComes
     EXPECT_FALSE(capture_->IsRecording());
     EXPECT_FALSE(capture_->IsRunning());
     EXPECT_EQ(capture_->GetCard(), nullptr);
-    EXPECT_NE(DebugLogText().find("Audio Capture System: The line input went away."), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("Audio Capture System: The line input went away."));
 
     SDL_Event added{};
     added.type = SDL_AUDIODEVICEADDED;
@@ -312,7 +312,7 @@ TEST_F(CaptureFromDisk, ADeviceLostWhileRecordingEndsTheRecordingKeepsItAndComes
     capture_->HandleGraphEvents(message.lParam);
     EXPECT_NE(capture_->GetCard(), nullptr);
     EXPECT_TRUE(capture_->IsCaptureSourceAvailable(CAPTURE_SOURCE_LINE_IN));
-    EXPECT_NE(DebugLogText().find("Audio Capture System: The line input is back."), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("Audio Capture System: The line input is back."));
     EXPECT_EQ(recordings_.taken.size(), 1u);
 }
 

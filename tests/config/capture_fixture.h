@@ -12,6 +12,7 @@
 
 #include "audio/sound_driver.h"
 #include "common/cd_image.h"
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "config/capture_manager.h"
 
@@ -55,13 +56,13 @@ struct TestDiscs
     int32_t unreadable = -1;
 };
 
-// The first call writes the discs, names them in PULSEMILL_CD_IMAGES and lists the drives (the list is kept
-// for the whole run, so every test that reaches it comes through here).
+// The first call writes the discs into the run's folder, names them in PULSEMILL_CD_IMAGES and lists the drives
+// (the list is kept for the whole run, so every test that reaches it comes through here).
 inline const TestDiscs& Discs()
 {
     static TestDiscs discs = [] {
         TestDiscs made;
-        const std::string folder = TestFolder() + "discs/";
+        const std::string folder = RunFolder() + "discs/";
         made.audioCue = WriteCdImage(folder, "audio", {{150}, {1500}, {225}});
         const std::string data = WriteCdImage(folder, "data", {{150, true}, {150}});
         WriteWholeFile(folder + "nosamples.cue", "FILE \"nosamples.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
@@ -79,11 +80,6 @@ inline const TestDiscs& Discs()
         return made;
     }();
     return discs;
-}
-
-inline std::string DebugLogText()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
 }
 
 // The global sound driver open on the current SDL driver for one test, closed after it.

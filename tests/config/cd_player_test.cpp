@@ -159,10 +159,11 @@ TEST(CDPlayer, RefusedDiscsLeaveNoDeviceAndSayWhy)
     for (const Case& c : cases) {
         SelectDrive(c.drive);
         cCDPlayer player(nullptr);
+        const DebugLogMark log;
         EXPECT_EQ(player.Open(), 0) << c.name;
         EXPECT_FALSE(player.HasDevice()) << c.name;
         EXPECT_FALSE(player.IsOpen()) << c.name;
-        EXPECT_NE(DebugLogText().find(c.logged), std::string::npos) << c.name;
+        EXPECT_EQ(log.Count(c.logged), 1u) << c.name << "; the log reads:\n" << log.Since();
         player.Play();
         EXPECT_FALSE(player.IsPlaying()) << c.name;
         EXPECT_EQ(player.GetRawPosition(), 0u) << c.name;

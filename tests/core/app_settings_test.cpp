@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
@@ -23,19 +24,6 @@ const char kFullScript[] =
     "MenuTextOffsetY = 3;\nMenuMenuEntryOffsetX = 4;\nMenuMenuEntryOffsetY = 5;\nMenuListEntryOffsetX = 6;\n"
     "MenuListEntryOffsetY = 7;\nMenuChainEntryOffsetX = 8;\nMenuChainEntryOffsetY = 9.25;\n";
 
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 class AppSettingsTest : public ::testing::Test
 {
 protected:
@@ -43,10 +31,8 @@ protected:
     {
         g_ColourLCD = 0xFF9CFF7D;
         g_DarkColourLCD = 0xFF66A852;
-        logStart = Log().size();
     }
-    std::string NewLog() const { return Log().substr(logStart); }
-    size_t logStart = 0;
+    DebugLogMark log; // the log written by the test
 };
 
 TEST_F(AppSettingsTest, ReadsEveryKey)
@@ -74,7 +60,7 @@ TEST_F(AppSettingsTest, ReadsEveryKey)
     // The script's LCD colours become the process-wide ones.
     EXPECT_EQ(g_ColourLCD, 0xFF0A141Eu);
     EXPECT_EQ(g_DarkColourLCD, 0xFF050607u);
-    EXPECT_EQ(NewLog().find("Could not find node"), std::string::npos);
+    EXPECT_EQ(log.Since().find("Could not find node"), std::string::npos);
 }
 
 TEST_F(AppSettingsTest, FolderWithoutSeparatorGetsOne)
@@ -87,9 +73,10 @@ TEST_F(AppSettingsTest, FolderWithoutSeparatorGetsOne)
 
 TEST_F(AppSettingsTest, ShippedScriptHasEveryKey)
 {
-    const AppSettings settings(PULSEMILL_STAGE_DIR "/");
-    EXPECT_EQ(NewLog().find("Could not find node"), std::string::npos) << NewLog();
-    EXPECT_EQ(NewLog().find("syntax error"), std::string::npos) << NewLog();
+    // The data folder as it ships beside the program.
+    const AppSettings settings(PULSEMILL_SOURCE_DIR "/data/");
+    EXPECT_EQ(log.Since().find("Could not find node"), std::string::npos) << log.Since();
+    EXPECT_EQ(log.Since().find("syntax error"), std::string::npos) << log.Since();
     EXPECT_EQ(settings.GetAppName(), "Pulsemill");
     EXPECT_GT(settings.GetDefaultBPM(), 0);
 }
@@ -114,14 +101,13 @@ TEST_F(AppSettingsTest, MissingKeysKeepTheirDefaults)
                          settings.GetChainEntryOffsetY()})
         EXPECT_EQ(offset, 0.0f);
 
-    const std::string log = NewLog();
-    EXPECT_EQ(Count(log, "Could not find node "), 15u);
+    EXPECT_EQ(log.Count("Could not find node "), 15u);
     for (const char* key : kAllKeys) {
         const std::string alert = std::string("Could not find node ") + key + "\nin script ";
         const bool present = std::string(key) == "AppName" || std::string(key) == "DefaultBPM";
-        EXPECT_EQ(Count(log, alert), present ? 0u : 1u) << key;
+        EXPECT_EQ(log.Count(alert), present ? 0u : 1u) << key;
     }
-    EXPECT_NE(log.find("in script " + TestFolder() + "partial/Scripts\\AppSettings.script.\n"), std::string::npos);
+    EXPECT_NE(log.Since().find("in script " + TestFolder() + "partial/Scripts\\AppSettings.script.\n"), std::string::npos);
 }
 
 TEST_F(AppSettingsTest, MissingScriptAlertsEveryKey)
@@ -131,9 +117,8 @@ TEST_F(AppSettingsTest, MissingScriptAlertsEveryKey)
     EXPECT_EQ(settings.GetDefaultBPM(), 115);
     EXPECT_EQ(settings.GetColourLCD(), 0xFF9CFF7Du);
     EXPECT_EQ(g_ColourLCD, 0xFF9CFF7Du);
-    const std::string log = NewLog();
-    EXPECT_EQ(Count(log, "Could not find node "), 17u);
-    EXPECT_EQ(Count(log, "in script <Unopened>.\n"), 17u);
+    EXPECT_EQ(log.Count("Could not find node "), 17u);
+    EXPECT_EQ(log.Count("in script <Unopened>.\n"), 17u);
 }
 
 TEST_F(AppSettingsTest, GlobalScopeLoadsThemAndBuildsThePaths)

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
+#include "common/case_name.h"
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/file_io.h"
 #include "core/memory_file.h"
@@ -15,11 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
 
 std::string Bytes(const FileIO& file)
 {
@@ -32,10 +30,16 @@ std::string Bytes(const FileIO& file)
 
 struct LoadCase
 {
+    const char* name;
     const char* mode;
     const char* contents;
     const char* expected;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FileIOLoad : public ::testing::TestWithParam<LoadCase>
 {
@@ -51,11 +55,12 @@ TEST_P(FileIOLoad, ReadsTheWholeFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FileIOLoad,
-                         ::testing::Values(LoadCase{"rt", "a\r\nb\r\n", "a\nb\n"},
-                                           LoadCase{"rb", "a\r\nb\r\n", "a\r\nb\r\n"},
-                                           LoadCase{"rt", "lone\rcr\r", "lone\rcr\r"},
-                                           LoadCase{"rt", "\r\r\n", "\r\n"},
-                                           LoadCase{"rb", "", ""}));
+                         ::testing::Values(LoadCase{"TextFoldsLineEnds", "rt", "a\r\nb\r\n", "a\nb\n"},
+                                           LoadCase{"BinaryKeepsLineEnds", "rb", "a\r\nb\r\n", "a\r\nb\r\n"},
+                                           LoadCase{"TextKeepsLoneReturns", "rt", "lone\rcr\r", "lone\rcr\r"},
+                                           LoadCase{"TextFoldsTheLineEndAfterALoneReturn", "rt", "\r\r\n", "\r\n"},
+                                           LoadCase{"BinaryEmptyFile", "rb", "", ""}),
+                         CaseName());
 
 TEST(FileIO, EmptyFileLoadsAsSizeZero)
 {
@@ -100,7 +105,7 @@ TEST(FileIO, SaveReportsFailures)
     EXPECT_FALSE(FileIO::Save("/dev/full", data.data(), static_cast<uint32_t>(data.size()), "wb"));
     EXPECT_FALSE(FileIO::Save("/dev/full", "x", 1, "wb"));
     EXPECT_FALSE(FileIO::Save("missing folder\\saved.bin", "x", 1, "wb"));
-    EXPECT_NE(Log().find("FileIO: writing /dev/full failed"), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("FileIO: writing /dev/full failed"));
 }
 
 TEST(MemoryFile, ReadsTheWholeFile)
@@ -222,7 +227,7 @@ TEST_F(TempFolderTest, RefusesAnEmptyOrPathLikeName)
         EXPECT_FALSE(temp.NewFileName(out));
         EXPECT_EQ(out, "unchanged");
     }
-    EXPECT_NE(Log().find("TempFolder: the application name \"\" cannot name a folder"), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("TempFolder: the application name \"\" cannot name a folder"));
     EXPECT_TRUE(fs::is_empty(tmp + "tmp"));
 }
 
@@ -236,7 +241,7 @@ TEST_F(TempFolderTest, RefusesAFolderThatIsALink)
         EXPECT_FALSE(temp.IsUsable());
     }
     EXPECT_EQ(ReadWholeFile(tmp + "elsewhere/file0.tmp"), "someone else's");
-    EXPECT_NE(Log().find("is not a folder of ours"), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("is not a folder of ours"));
 }
 
 TEST_F(TempFolderTest, TakesTmpdirWhenTmpIsNotSet)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/app_settings.h"
 #include "core/global_scope.h"
@@ -11,11 +12,6 @@
 #include "platform/window/display.h"
 
 namespace {
-
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
 
 TEST(GlobalScope, StaticConstructionLeavesSettingsTextsAndTheDesktopSize)
 {
@@ -36,12 +32,19 @@ TEST(GlobalScope, StaticConstructionLeavesSettingsTextsAndTheDesktopSize)
 
 TEST(GlobalScope, ASecondLoadOfTheApplicationSettingsIsLoggedAndReplacesTheFirst)
 {
-    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script", "AppName = \"Second\";\nDefaultBPM = 99;\n");
+    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script", "AppName = \"First\";\nDefaultBPM = 99;\n");
     GlobalScope& scope = GetGlobalScope();
+    ASSERT_EQ(scope.appSettings, nullptr) << "the globals were built afresh for this test";
+    const DebugLogMark first;
     scope.LoadAppSettings("");
-    EXPECT_EQ(Log().find("Assertion Failure in GlobalScope Line 217\n"), std::string::npos);
+    EXPECT_EQ(first.Since().find("Assertion Failure in GlobalScope Line 217\n"), std::string::npos) << first.Since();
+    ASSERT_NE(scope.appSettings, nullptr);
+    EXPECT_EQ(scope.appSettings->GetAppName(), "First");
+
+    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script", "AppName = \"Second\";\nDefaultBPM = 99;\n");
+    const DebugLogMark second;
     scope.LoadAppSettings("");
-    EXPECT_NE(Log().find("Assertion Failure in GlobalScope Line 217\n"), std::string::npos);
+    EXPECT_NE(second.Since().find("Assertion Failure in GlobalScope Line 217\n"), std::string::npos) << second.Since();
     ASSERT_NE(scope.appSettings, nullptr);
     EXPECT_EQ(scope.appSettings->GetAppName(), "Second");
 }

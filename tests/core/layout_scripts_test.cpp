@@ -3,17 +3,13 @@
 
 #include <string>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/layout_scripts.h"
 #include "core/script.h"
 
 namespace {
-
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
 
 TEST(LayoutScripts, ResolutionFolderComesFirst)
 {
@@ -47,9 +43,9 @@ TEST(LayoutScripts, MissingLayoutOnlyStoresReportMissing)
     Script script;
     EXPECT_FALSE(LoadLayoutScript("Nowhere", script, false));
     EXPECT_FALSE(script.GetReportMissing());
-    const size_t before = Log().size();
+    const DebugLogMark log;
     EXPECT_EQ(script.FindNode("Anything"), nullptr);
-    EXPECT_EQ(Log().size(), before);
+    EXPECT_EQ(log.Since(), "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "common/test_environment.h"
 #include "core/lzss.h"
 
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"LongRunInTwoCopies", std::string(200, 'z'),
                                 Bytes({0xBD, 0x1F, 0xFF, 0x80, 0x22, 0x00})},
                       ExactCase{"Empty", "", ""}),
-    [](const ::testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---------------------------------------------------------------------------------------------------
 struct RoundTripCase
@@ -314,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"CopyCut", Bytes({0xBD, 0x1F, 0xFF}), "z"},
                       DamagedCase{"FirstItemCut", Bytes({0xB0}), ""},
                       DamagedCase{"PaddingNotZero", Bytes({0xB0, 0xD8, 0xAC, 0x61}), "abc"}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(LZSS, EveryCutOfAStreamUnpacksToAPrefix)
 {
@@ -356,7 +357,8 @@ TEST_P(LZSSWriteFailure, UnpackingIntoAFullDeviceFails)
     std::fclose(out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LZSSWriteFailure, ::testing::Values(3, 100000));
+INSTANTIATE_TEST_SUITE_P(Sizes, LZSSWriteFailure, ::testing::Values(3, 100000),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return std::to_string(info.param) + "Bytes"; });
 
 TEST(LZSS, AnUnreadableInputFails)
 {

@@ -1,6 +1,9 @@
 // cResolution: the scale helpers and the paths of the two resolutions.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "common/case_name.h"
 #include "core/resolution.h"
 
 namespace {
@@ -11,6 +14,11 @@ struct ScaleCase
     float x;
     float y;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << "value " << c.in;
+}
 
 class ResolutionScaling : public ::testing::TestWithParam<ScaleCase>
 {
@@ -39,7 +47,8 @@ TEST_P(ResolutionScaling, LeavesValuesAloneAtBaseResolution)
 INSTANTIATE_TEST_SUITE_P(Values, ResolutionScaling,
                          ::testing::Values(ScaleCase{100, 125, 125}, ScaleCase{578, 723, 723}, ScaleCase{-3, -4, -4},
                                            ScaleCase{0, 0, 0}, ScaleCase{-2, -2, -2}, ScaleCase{1.2f, 2, 2},
-                                           ScaleCase{1024, 1280, 1280}, ScaleCase{768, 960, 960}));
+                                           ScaleCase{1024, 1280, 1280}, ScaleCase{768, 960, 960}),
+                         PrintedCaseName());
 
 TEST(Resolution, ScalingBeforeHighResolutionHasNoEffect)
 {

@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/lexer.h"
 #include "core/script.h"
 
 namespace {
 
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
-
-// The log written since the object was made.
-class LogSince
-{
-public:
-    LogSince() : start(Log().size()) {}
-    std::string Text() const { return Log().substr(start); }
-
-private:
-    size_t start;
-};
 
 // "Name=value{children};" for every node of a level, children nested.
 std::string Dump(const ScriptNode* node)
@@ -100,13 +87,13 @@ TEST_P(ScriptTree, BuildsTheTree)
     const TreeCase& c = GetParam();
     ProgramLexer lexer(c.keepLineEnds);
     Script script;
-    const LogSince log;
+    const DebugLogMark log;
     LoadText(lexer, c.text, script);
     EXPECT_EQ(Dump(script.GetRoot()), c.tree);
     if (c.logged)
-        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+        EXPECT_NE(log.Since().find(c.logged), std::string::npos) << log.Since();
     else
-        EXPECT_EQ(log.Text(), "");
+        EXPECT_EQ(log.Since(), "");
 }
 
 const TreeCase kTreeCases[] = {
@@ -167,7 +154,7 @@ const TreeCase kTreeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTree, ::testing::ValuesIn(kTreeCases),
-                         [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------------------
 // Tokens
@@ -196,11 +183,11 @@ TEST(ScriptTokens, CopiesAreDeep)
 
 TEST(ScriptTokens, WrongGetterAssertsAndGivesANeutralValue)
 {
-    const LogSince log;
+    const DebugLogMark log;
     const Token number = Token::MakeInteger(3, 0, 0);
     EXPECT_STREQ(number.GetText(), "");
     EXPECT_EQ(number.GetVector()[2], 0.0f);
-    EXPECT_NE(log.Text().find("Assertion Failure in token.h Line "), std::string::npos);
+    EXPECT_NE(log.Since().find("Assertion Failure in token.h Line "), std::string::npos);
 }
 
 TEST(ScriptTokens, GuidMacrosStayDefinedForLaterScripts)
@@ -282,16 +269,16 @@ TEST_F(ScriptLookup, RealsBeyondTheFloatRangeBecomeInfinities)
 TEST_F(ScriptLookup, FailedLookupsAreLoggedWhenReportingIsOn)
 {
     Load("A = 1;\n");
-    LogSince log;
+    DebugLogMark log;
     int value = 7;
     EXPECT_FALSE(script.GetInt("Missing", value));
     EXPECT_EQ(value, 7);
-    EXPECT_NE(log.Text().find("Could not find node Missing\nin script Scripts\\case.script.\n"), std::string::npos);
+    EXPECT_NE(log.Since().find("Could not find node Missing\nin script Scripts\\case.script.\n"), std::string::npos);
 
     script.SetReportMissing(false);
-    const LogSince quiet;
+    const DebugLogMark quiet;
     EXPECT_EQ(script.FindNode("Missing"), nullptr);
-    EXPECT_EQ(quiet.Text(), "");
+    EXPECT_EQ(quiet.Since(), "");
 }
 
 TEST_F(ScriptLookup, NamesMatchExactly)
@@ -352,7 +339,7 @@ TEST_F(ScriptLookup, LookupsSeeOnlyTheCursorOnward)
 
 TEST_F(ScriptLookup, MissingFileLoadsAsAnEmptyScript)
 {
-    const LogSince log;
+    const DebugLogMark log;
     EXPECT_TRUE(lexer.LoadScript("Scripts\\no such.script", script, true));
     EXPECT_EQ(script.GetRoot(), nullptr);
     EXPECT_TRUE(script.GetTokens().empty());
@@ -363,8 +350,8 @@ TEST_F(ScriptLookup, MissingFileLoadsAsAnEmptyScript)
     EXPECT_FALSE(script.NextBlock());
     EXPECT_EQ(script.GetBlockValue(), nullptr);
     EXPECT_EQ(value, 5);
-    EXPECT_NE(log.Text().find("Found empty script file - returning success\n"), std::string::npos);
-    EXPECT_NE(log.Text().find("Could not find node Anything\nin script <Unopened>.\n"), std::string::npos);
+    EXPECT_NE(log.Since().find("Found empty script file - returning success\n"), std::string::npos);
+    EXPECT_NE(log.Since().find("Could not find node Anything\nin script <Unopened>.\n"), std::string::npos);
 }
 
 TEST_F(ScriptLookup, ReloadingReplacesTheTree)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-// The registry file of this test process.
+// The registry file of the running test.
 std::string RegistryFile();
 // Values in the registry under the settings' key, written and read without the globals.
 void StoreDword(const char* name, int32_t value);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -208,7 +209,7 @@ TEST_F(Settings, ADamagedRegistryGivesTheDefaultsAndIsKept)
     EXPECT_EQ(Number("Default Zoom").value, 100);
     EXPECT_EQ(Text("Language").value, "English");
     EXPECT_EQ(ReadWholeFile(RegistryFile() + ".damaged-1"), damaged);
-    EXPECT_NE(ReadWholeFile(TestFolder() + "bin/debuglog.txt").find("is damaged"), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("is damaged"));
     std::remove((RegistryFile() + ".damaged-1").c_str());
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/csv_file.h"
-#include "platform/log/debug_log.h"
 #include "core/text_manager.h"
 #include "core/text_table.h"
 #include "language_table_fixture.h"
@@ -241,10 +241,9 @@ TEST_F(TextTable, IdsOutsideTheTableUseTheFirstOrLastRowAndAreLogged)
     auto table = Load("English");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        BeginDebugLog();
-        const size_t header = ReadWholeFile(TestFolder() + "bin/debuglog.txt").size();
+        const DebugLogMark log;
         EXPECT_STREQ(table->GetPlainText(c.id), c.text);
-        EXPECT_EQ(ReadWholeFile(TestFolder() + "bin/debuglog.txt").substr(header), c.logged);
+        EXPECT_EQ(log.Since(), c.logged);
     }
 }
 

@@ -4,15 +4,12 @@
 #include <ostream>
 #include <string>
 
+#include "common/case_name.h"
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/token_file.h"
 
 namespace {
-
-std::string Log()
-{
-    return ReadWholeFile(TestFolder() + "bin/debuglog.txt");
-}
 
 // Writes the text as a description file and reads it back.
 TokenFile Read(const std::string& text)
@@ -74,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"EscapedBackslashThenEscapedQuote", R"([K] "x\\\"y")", "K", R"(x\"y)"},
                       EscapeCase{"TwoEscapedBackslashesThenTheQuote", R"([K] "x\\\\" "y")", "K", R"(x\\)"},
                       EscapeCase{"EscapedBackslashThenEscapedBracket", R"([A\\\]B] "v")", R"(A\]B)", "v"}),
-    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(TokenFile, KeysAndValuesOfAnyLengthAreKeptWhole)
 {
@@ -102,9 +99,9 @@ TEST(TokenFile, AMissingOptionalKeyIsSilentAndResetsTheCursor)
 {
     TokenFile file = Read(R"([A] "1" [A] "2")");
     file.Find("A", false);
-    const size_t logged = Log().size();
+    const DebugLogMark log;
     EXPECT_EQ(file.Find("DSCTYPE", true), nullptr);
-    EXPECT_EQ(Log().size(), logged);
+    EXPECT_EQ(log.Since(), "");
     EXPECT_EQ(file.GetCursor(), -1);
     EXPECT_EQ(file.FindNext("A")->value, "1");
 }
@@ -113,8 +110,7 @@ TEST(TokenFile, AMissingRequiredKeyRaisesAnAlert)
 {
     TokenFile file = Read(R"([A] "1")");
     EXPECT_EQ(file.Find("WIDTH", false), nullptr);
-    EXPECT_NE(Log().find("Couldn't find token WIDTH in file " + TestFolder() + "Bitmaps/test.dsc"),
-              std::string::npos);
+    EXPECT_TRUE(DebugLogHas("Couldn't find token WIDTH in file " + TestFolder() + "Bitmaps/test.dsc"));
 }
 
 TEST(TokenFile, AMissingFileRaisesAnAlertAndHasNoPairs)
@@ -123,7 +119,7 @@ TEST(TokenFile, AMissingFileRaisesAnAlertAndHasNoPairs)
     TokenFile file(path.c_str());
     EXPECT_EQ(file.GetCount(), 0);
     EXPECT_EQ(file.Find("SPRITE", true), nullptr);
-    EXPECT_NE(Log().find("Could not open file " + path + "\n"), std::string::npos);
+    EXPECT_TRUE(DebugLogHas("Could not open file " + path + "\n"));
 }
 
 TEST(TokenFile, AKeyWithoutAValueIsCountedButHoldsNothing)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/test_environment.h"
+#include "common/debug_log_text.h"
 #include "core/delete_owned_pointers.h"
 #include "core/tfunctor.h"
 #include "core/undo_action.h"
@@ -211,8 +211,7 @@ TEST_F(UndoManagerTest, ADisabledManagerDeletesWhatItIsGiven)
 TEST_F(UndoManagerTest, TheReservedFlagLogsAnAssertionAndTheActionIsKept)
 {
     manager.AddAction(new JournalAction(&journal, "A"), true);
-    EXPECT_NE(ReadWholeFile(TestFolder() + "bin/debuglog.txt").find("Assertion Failure in UndoManager Line 44\n"),
-              std::string::npos);
+    EXPECT_TRUE(AssertionLogged("UndoManager", 44));
     EXPECT_EQ(manager.count, 1);
 }
 

@@ -35,7 +35,8 @@ void SetWord(std::string& bytes, size_t at, uint32_t value)
 class FXChainTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // Every test builds the globals afresh: the host loads the delay in each.
+    void SetUp() override
     {
         const std::string folder = MakePluginFolder("chain-plugins", {ShippedPluginLibrary("feedbackdelay.so")});
         ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);

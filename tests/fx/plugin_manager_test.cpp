@@ -44,7 +44,7 @@ protected:
     {
         folder_ = MakePluginFolder("sets/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
                                    libraries);
-        mark_ = DebugLogMark();
+        mark_ = DebugLogSize();
         ASSERT_EQ(manager_.Init(splash, folder_.c_str()), S_OK);
     }
     void TearDown() override
@@ -165,7 +165,7 @@ TEST_P(RefusedLibraries, AreLoggedAndUnloadedAndTheRestGoesOn)
     if (!isFile) {
         // A damaged file goes into the folder of its own test, which loads again.
         std::ofstream(folder_ + "/" + c.file, std::ios::binary) << c.library;
-        mark_ = DebugLogMark();
+        mark_ = DebugLogSize();
         ASSERT_EQ(manager_.Init(nullptr, folder_.c_str()), S_OK);
     }
 
@@ -210,7 +210,7 @@ TEST_F(PluginManagerTest, ALibraryWithOnlyQueryPluginIsBoundAndEveryOtherCallSki
     EXPECT_FALSE(manager_.FetchClipInfo(40, info));
 
     // No panel object comes back: asserted, and null to the caller.
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     EXPECT_EQ(manager_.GetPluginObject(40, 0), nullptr);
     EXPECT_EQ(Log(), (Lines{"Assertion Failure in pluginmanager Line 659"}));
     EXPECT_EQ(manager_.GetOpenPluginObject(), nullptr);
@@ -219,7 +219,7 @@ TEST_F(PluginManagerTest, ALibraryWithOnlyQueryPluginIsBoundAndEveryOtherCallSki
 TEST_F(PluginManagerTest, HandsOutThePanelObjectForTheSlotAsked)
 {
     Load({TestPluginLibrary("spy_alpha.so")});
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     cRavoPlugin* object = manager_.GetPluginObject(30, 2);
     ASSERT_NE(object, nullptr);
     EXPECT_STREQ(object->GetName(), "Alpha");
@@ -229,7 +229,7 @@ TEST_F(PluginManagerTest, HandsOutThePanelObjectForTheSlotAsked)
 TEST_F(PluginManagerTest, BroadcastsGoToEveryPluginInIdOrder)
 {
     Load({TestPluginLibrary("spy_alpha.so"), TestPluginLibrary("query_only.so"), TestPluginLibrary("spy_beta.so")});
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     manager_.BroadcastSamplesChanged();
     manager_.BroadcastApplicationMessage(APP_MSG_SET_TEMPO, 133, 0);
     EXPECT_EQ(Spies(), (Lines{"Spy Beta: SendMessagePlugin B6350000 0 0", "Spy Alpha: SendMessagePlugin B6350000 0 0",
@@ -240,7 +240,7 @@ TEST_F(PluginManagerTest, RecordAccessorsAssertIdsOutsideTheTable)
 {
     Load({});
     for (uint32_t id : {0u, 63u, 64u, 0x10000u}) {
-        mark_ = DebugLogMark();
+        mark_ = DebugLogSize();
         EXPECT_EQ(manager_.GetPluginRecord(id), nullptr) << id;
         EXPECT_FALSE(manager_.IsPluginLoaded(id)) << id;
         EXPECT_EQ(manager_.GetRiffDataSize(id), -1) << id;
@@ -248,7 +248,7 @@ TEST_F(PluginManagerTest, RecordAccessorsAssertIdsOutsideTheTable)
         EXPECT_FALSE(Log().empty()) << id;
     }
     // An id in the table that no library answered: no assertion, just not loaded.
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     EXPECT_FALSE(manager_.IsPluginLoaded(5));
     EXPECT_TRUE(Log().empty());
 }

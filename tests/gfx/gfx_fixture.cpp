@@ -8,8 +8,6 @@
 #include "gfx/graphics_managers.h"
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
-#include "platform/files/paths.h"
-#include "platform/log/debug_log.h"
 #include "platform/window/window.h"
 
 void GfxTest::SetUp()
@@ -32,7 +30,7 @@ void GfxTest::SetUp()
     scope.fontManager = new FontManager;
     scope.spriteManager = new SpriteManager(kSpriteCapacity);
     recorder_->ClearRecord();
-    logStart_ = ReadWholeFile(NativePath(DebugLogPath())).size();
+    logStart_ = DebugLogMark();
 }
 
 void GfxTest::TearDown()
@@ -51,12 +49,7 @@ void GfxTest::TearDown()
 
 int GfxTest::LogLinesWith(const std::string& text) const
 {
-    const std::string whole = ReadWholeFile(NativePath(DebugLogPath()));
-    const std::string log = whole.size() > logStart_ ? whole.substr(logStart_) : std::string();
-    int lines = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++lines;
-    return lines;
+    return static_cast<int>(logStart_.Count(text));
 }
 
 std::string GfxTest::File(const std::string& name)

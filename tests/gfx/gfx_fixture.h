@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/device_fixture.h"
 #include "common/recording_device.h"
 
@@ -26,5 +27,5 @@ protected:
 private:
     float savedWidth_ = 0;
     float savedHeight_ = 0;
-    size_t logStart_ = 0;
+    DebugLogMark logStart_;
 };

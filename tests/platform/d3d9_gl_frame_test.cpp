@@ -2,7 +2,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ostream>
 
+#include "common/case_name.h"
 #include "common/device_fixture.h"
 #include "platform/window/window.h"
 
@@ -12,9 +14,15 @@ namespace {
 
 struct ClearCase
 {
+    const char* name;
     D3DCOLOR colour;
     D3DCOLOR readBack; // the back buffer has no alpha: it reads as opaque
 };
+
+void PrintTo(const ClearCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClearColour : public DeviceTest, public ::testing::WithParamInterface<ClearCase>
 {
@@ -37,9 +45,12 @@ TEST_P(ClearColour, ClearedFrameReadsBackInTheClearColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, ClearColour,
-                         ::testing::Values(ClearCase{0xFF102030, 0xFF102030}, ClearCase{0xFF000000, 0xFF000000},
-                                           ClearCase{0xFFFFFFFF, 0xFFFFFFFF}, ClearCase{0x00FF8040, 0xFFFF8040},
-                                           ClearCase{0x80123456, 0xFF123456}));
+                         ::testing::Values(ClearCase{"DarkBlue", 0xFF102030, 0xFF102030},
+                                           ClearCase{"Black", 0xFF000000, 0xFF000000},
+                                           ClearCase{"White", 0xFFFFFFFF, 0xFFFFFFFF},
+                                           ClearCase{"TransparentOrange", 0x00FF8040, 0xFFFF8040},
+                                           ClearCase{"HalfTransparentBlue", 0x80123456, 0xFF123456}),
+                         CaseName());
 
 using DeviceFrame = DeviceTest;
 

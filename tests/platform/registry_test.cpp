@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 
 namespace {
@@ -225,8 +226,7 @@ TEST_F(Registry, ADamagedFileIsSetAsideAndANewOneBegun)
         std::string bytes;
         EXPECT_EQ(Get("Tool Tips", type, bytes), ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(ReadWholeFile(aside), damaged[i]);
-        EXPECT_NE(ReadWholeFile(TestFolder() + "bin/debuglog.txt").find("damaged-" + std::to_string(i + 1)),
-                  std::string::npos);
+        EXPECT_TRUE(DebugLogHas("damaged-" + std::to_string(i + 1)));
         EXPECT_FALSE(fs::exists(file));
         ASSERT_EQ(Set("Zoom", REG_DWORD, Dword(7)), ERROR_SUCCESS);
         ExpectStored("Zoom", REG_DWORD, Dword(7));

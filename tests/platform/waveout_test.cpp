@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/case_name.h"
 
 namespace {
 
@@ -117,6 +120,11 @@ struct RefusedOpen
     MMRESULT result;
 };
 
+void PrintTo(const RefusedOpen& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WaveOutRefusedOpen : public ::testing::TestWithParam<RefusedOpen>
 {
 };
@@ -150,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedOpen{"WrongBlockAlign", 0, WithBlockAlign(Format(), 2), CALLBACK_NULL, WAVERR_BADFORMAT},
                       RefusedOpen{"NotPcm", 0, WithTag(Format(), 3), CALLBACK_NULL, WAVERR_BADFORMAT},
                       RefusedOpen{"EventCallback", 0, Format(), 0x50000, MMSYSERR_INVALFLAG}),
-    [](const ::testing::TestParamInfo<RefusedOpen>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(WaveOut, OpenAndCloseAreReportedOnTheCallingThread)
 {

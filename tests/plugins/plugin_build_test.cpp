@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/debug_log_text.h"
 #include "common/test_environment.h"
 
 namespace {
@@ -39,8 +40,7 @@ TEST_F(PluginBuild, RunsItsOwnCopiesOfTheCoreSources)
 
     // Recorded at 1, undone to 0, redone to 1; the script's value read through the plug-in's lexer.
     EXPECT_EQ(run("Scripts\\Plugin.script"), 1042);
-    EXPECT_NE(ReadWholeFile(TestFolder() + "bin/debuglog.txt").find("Test plug-in: counter 1, value 42\n"),
-              std::string::npos);
+    EXPECT_TRUE(DebugLogHas("Test plug-in: counter 1, value 42\n"));
 }
 
 TEST_F(PluginBuild, ExportsOnlyItsEntryPoints)

@@ -24,15 +24,12 @@ using Lines = std::vector<std::string>;
 class SamplePlayerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // The globals are built afresh for every test, so every test loads the player again.
+    void SetUp() override
     {
         const std::string folder = MakePluginFolder("player-plugins", {ShippedPluginLibrary("sampleplayer.so")});
         ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
-    }
-
-    void SetUp() override
-    {
-        mark_ = DebugLogMark();
+        mark_ = DebugLogSize();
         SetTempo(120);
     }
 

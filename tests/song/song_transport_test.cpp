@@ -85,7 +85,7 @@ TEST_F(SongTransportTest, WithoutALoopTheBarsCountOnPastTheEndAndTheGrid)
 {
     PlaceImpulse(0, 0);
     PlaceImpulse(0, 69);
-    const size_t mark = DebugLogMark();
+    const size_t mark = DebugLogSize();
     Transport().Play(68, SongTransport::kToTheEnd, false, -1, nullptr);
     EXPECT_EQ(Transport().GetEndBar(), 70);
     std::vector<int16_t> pcm = RenderPCM(static_cast<uint32_t>(FramesToBar(2)));

@@ -30,15 +30,15 @@ constexpr uint32_t kQueryOnlyId = 40; // no entry point but QueryPlugin
 class SoundClipTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // The globals are built afresh for every test, so every test loads its libraries again.
+    void SetUp() override
     {
         const std::string folder =
             MakePluginFolder("clip-plugins", {TestPluginLibrary("spy_beta.so"), TestPluginLibrary("query_only.so")});
         ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
         ASSERT_TRUE(GetPluginManager().FetchClipInfo(kSpyId, spyInfo_));
+        mark_ = DebugLogSize();
     }
-
-    void SetUp() override { mark_ = DebugLogMark(); }
 
     static const ClipInfo& SpyInfo() { return spyInfo_; }
     Lines Spies() const { return DebugLogLinesSince(mark_, "Spy "); }
@@ -146,7 +146,7 @@ TEST_F(SoundClipTest, ACloneIsAByteCopyThatThePluginIsToldOf)
     GetFXChainPalette()->Add(chain);
     source.SetFXChain(chain);
 
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     SoundClip clone;
     clone.CloneFrom(source, "Sound Clips\\Copies\\Copy.SCL");
     ASSERT_NE(clone.riff, nullptr);
@@ -190,7 +190,7 @@ TEST_F(SoundClipTest, UnloadingLetsGoOfTheRiffAndTheChain)
     clip.SetFXChain(chain);
     GetFXChainPalette()->Release(chain);
     EXPECT_EQ(GetFXChainPalette()->IndexOf(chain), 0);
-    mark_ = DebugLogMark();
+    mark_ = DebugLogSize();
     clip.Unload();
     EXPECT_EQ(clip.riff, nullptr);
     EXPECT_EQ(clip.fxChain, nullptr);
