@@ -405,6 +405,53 @@ void DrawClip(Canvas& c, const SpriteSpec& spec, float scale)
                                : Vertical(Rgb(0xF2F2F2), Rgb(0xC8C8C8), face.top, face.bottom));
 }
 
+// A check box: a sunken box, with an amber tick when on. The on picture is also the collision mask, so nothing
+// inside the box is black.
+void DrawToggle(Canvas& c, const SpriteSpec& spec)
+{
+    const float s = std::max(1.0f, c.height / 16.0f);
+    const Box outer{0.5f, 0.5f, c.width - 0.5f, c.height - 0.5f, 2.5f * s};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    const Box face = outer.Inset(s);
+    c.Fill(InsideOf(face), Vertical(kFaceBottom, kFaceTop, face.top, face.bottom));
+    if (spec.state != "on")
+        return;
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box lit = face.Inset(s);
+    c.Fill(InsideOf(lit), Vertical(kAccentTop, kAccentBottom, lit.top, lit.bottom));
+    c.Fill(InsideOf(Capsule{w * 0.27f, h * 0.52f, w * 0.43f, h * 0.70f, 1.1f * s}), Solid(kSymbolOnAccent));
+    c.Fill(InsideOf(Capsule{w * 0.43f, h * 0.70f, w * 0.74f, h * 0.30f, 1.1f * s}), Solid(kSymbolOnAccent));
+}
+
+// The lit LED drawn over a button: a small amber lamp with a glow in the top right corner, clear elsewhere.
+void DrawLed(Canvas& c)
+{
+    const float r = std::max(2.0f, c.height * 0.14f);
+    const float cx = c.width - r - c.width * 0.12f;
+    const float cy = r + c.height * 0.12f;
+    c.Fill(InsideOf(Circle{cx, cy, r * 1.9f}), [&](float x, float y) {
+        const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (r * 1.9f);
+        Colour glow = kAccentTop;
+        glow.a = 0.45f * (1.0f - d);
+        return glow;
+    });
+    c.Fill(InsideOf(Circle{cx, cy, r}), Solid(kAccentFrame));
+    c.Fill(InsideOf(Circle{cx, cy, r - 0.8f}), Vertical(Rgb(0xFFE2A8), kAccentBottom, cy - r, cy + r));
+}
+
+// The highlight behind a chosen row: the accent, translucent, brighter at its top edge.
+void DrawSelect(Canvas& c)
+{
+    const float h = static_cast<float>(c.height);
+    Colour top = kAccentTop;
+    top.a = 0.55f;
+    Colour bottom = kAccentBottom;
+    bottom.a = 0.35f;
+    c.Fill([](float, float) { return true; }, Vertical(top, bottom, 0.0f, h));
+    c.Fill([](float, float y) { return y < 1.0f; }, Solid(Rgb(0xFFE2A8, 0.7f)));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -421,6 +468,12 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawCell(c, spec);
     else if (spec.kind == "clip")
         DrawClip(c, spec, scale);
+    else if (spec.kind == "toggle")
+        DrawToggle(c, spec);
+    else if (spec.kind == "led")
+        DrawLed(c);
+    else if (spec.kind == "select")
+        DrawSelect(c);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

@@ -10,6 +10,7 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "core/sound_fx_manager.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
@@ -69,6 +70,11 @@ CMyD3DApplication::CMyD3DApplication()
         if (g_pApp)
             g_pApp->SetSplashText(text);
     };
+    scope.changeCursor = [](uint32_t cursorId) {
+        if (g_pApp)
+            g_pApp->ChangeCursor(cursorId);
+    };
+    scope.mainMenuShows = [] { return g_pApp != nullptr && g_pApp->MainMenuShows(); };
 }
 
 CMyD3DApplication::~CMyD3DApplication()
@@ -85,6 +91,8 @@ CMyD3DApplication::~CMyD3DApplication()
     if (scope.keyShortcuts == &m_shortcutTable)
         scope.keyShortcuts = nullptr;
     scope.showSplashText = nullptr;
+    scope.changeCursor = nullptr;
+    scope.mainMenuShows = nullptr;
 }
 
 void CMyD3DApplication::GetDisplaySettings(int* resolution, int* bpp)
@@ -121,10 +129,12 @@ void CMyD3DApplication::OnCreateFailed()
 void CMyD3DApplication::OnCreated()
 {
     SetSplashText(GetText(TEXT_OPENING));
+    GlobalScope& scope = GetGlobalScope();
     // Every texture is drawn once before the first frame.
-    if (GlobalScope& scope = GetGlobalScope(); scope.textureManager)
+    if (scope.textureManager)
         scope.textureManager->Precache();
-    // TODO(wire): SoundFXManager::Enable(true)
+    if (scope.interfaceSounds)
+        scope.interfaceSounds->Enable(true);
 }
 
 void CMyD3DApplication::OnDestroying()
@@ -134,7 +144,9 @@ void CMyD3DApplication::OnDestroying()
 
 void CMyD3DApplication::OnDeviceReset()
 {
-    GetGlobalScope().dxResourceLists.RecreateAll();
+    GlobalScope& scope = GetGlobalScope();
+    scope.dxResourceLists.RecreateAll();
+    scope.inputState.Reset();
 }
 
 void CMyD3DApplication::DeleteFunctors()
@@ -195,7 +207,7 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     CreatePaletteLists(scope);
     scope.pluginManager = &GetPluginManager();
     CreateKeyShortcuts();
-    // TODO(wire): cToolTipBodge::LoadSprite
+    scope.toolTip.LoadSprite();
     GetSongData().Init();
     // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
     // exists, the plug-ins are loaded and bound and the sound output opens and takes the song tempo here, as
@@ -254,13 +266,13 @@ HRESULT CMyD3DApplication::Render()
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
     // A click that restored the window does nothing.
     if (m_windowRestored) {
-        // TODO(wire): InputState::ConsumeClicks
+        scope.inputState.ConsumeClicks();
         if (scope.batchRenderer)
             scope.batchRenderer->RestoreStates();
         m_windowRestored = 0;
     }
     // TODO(wire): PulseAnimation::Update of the interface root's three pulses
-    // TODO(wire): InputState::BeginFrame
+    scope.inputState.BeginFrame();
     DispatchShortcuts();
     if (FAILED(device->BeginScene()))
         return S_OK;
@@ -274,9 +286,10 @@ HRESULT CMyD3DApplication::Render()
     if (!MainMenuShows())
         GetSoundDriver().Pump();
     // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
-    // TODO(wire): cToolTipBodge::Update
-    // TODO(wire): SoundFXManager::Update
-    // TODO(wire): InputState::EndFrame
+    scope.toolTip.Update();
+    if (scope.interfaceSounds)
+        scope.interfaceSounds->Update();
+    scope.inputState.EndFrame();
     scope.keyboardState.Clear();
     device->EndScene();
     return S_OK;
@@ -332,14 +345,18 @@ void CMyD3DApplication::DispatchShortcuts()
 LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     GlobalScope& scope = GetGlobalScope();
-    // TODO(wire): InputState::HandleWindowMessage
+    scope.inputState.HandleWindowMessage(message, wParam, lParam);
     scope.keyboardState.HandleWindowMessage(message, wParam, lParam);
     // TODO(wire): TrackGrid::OnWindowMessage, whose sample studio (cSampleStudio::OnWindowMessage) hands
     // kCaptureNotifyMessage to its capture manager's AudioCapture::HandleGraphEvents
     scope.focusManager.HandleWindowMessage(message, wParam, lParam);
     switch (message) {
+    case WM_KILLFOCUS:
+        // Buttons released while another window has the mouse are never reported: none stays held.
+        scope.inputState.Reset();
+        break;
     case WM_CLOSE: {
-        // TODO(wire): InputState::Reset
+        scope.inputState.Reset();
         if (!m_pCloseFunctor)
             break; // the framework quits at once
         uint32_t answer = 0;
@@ -349,7 +366,7 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     }
     case WM_QUERYENDSESSION: {
-        // TODO(wire): InputState::Reset
+        scope.inputState.Reset();
         if (!m_pEndSessionFunctor) {
             ASSERT_AT(m_pEndSessionFunctor != nullptr, "d3dapp.cpp", 874);
             return 1; // nothing is built that could hold unsaved work

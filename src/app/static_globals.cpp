@@ -14,6 +14,7 @@
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "ui/interface_managers.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void ConstructStaticGlobals()
     g_globals->globalScope.reset(scope);
     scope->createGraphicsManagers = CreateGraphicsManagers;
     scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
+    scope->createInterfaceManagers = CreateInterfaceManagers;
+    scope->releaseInterfaceManagers = ReleaseInterfaceManagers;
     g_globals->masterFX = std::make_unique<MasterFX>();
     BindMasterFX(g_globals->masterFX.get());
     g_globals->pluginManager = std::make_unique<PluginManager>();

@@ -81,6 +81,11 @@ bool cDrySoundPlayer::IsPlaying(int32_t voice) const
     return voice >= 0 && voice < kVoiceCount && voices_[voice].data.load(std::memory_order_acquire) != nullptr;
 }
 
+bool cDrySoundPlayer::IsPlayingData(int32_t voice, const void* data) const
+{
+    return data && voice >= 0 && voice < kVoiceCount && voices_[voice].data.load(std::memory_order_acquire) == data;
+}
+
 uint32_t cDrySoundPlayer::OnMix(void*, void* data)
 {
     if (data)

@@ -40,6 +40,8 @@ public:
     // The voice ends at the next mix; waits while a mix is working on it.
     void Stop(int32_t voice);
     bool IsPlaying(int32_t voice) const;
+    // Whether the voice still plays these very samples, and not another sound that took it since.
+    bool IsPlayingData(int32_t voice, const void* data) const;
 
     // The driver's mix hook: data is the SoundMixBlock to add into.
     uint32_t OnMix(void* sender, void* data);

@@ -11,6 +11,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/wave_out_device.h"
 #include "core/global_scope.h"
+#include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
 #include "fx/fx_bus.h"
 #include "platform/log/debug_log.h"
@@ -71,6 +72,11 @@ SoundDriver::~SoundDriver()
     delete device_;
     device_ = nullptr;
     FreeBuffers();
+    // The interface sounds must not ask voices that are gone.
+    if (GlobalScope* scope = GlobalScopeOrNull(); scope && scope->interfaceSounds &&
+                                                  scope->interfaceSounds->veto == interfaceSoundVeto_)
+        scope->interfaceSounds->SetVetoFunctor(nullptr);
+    interfaceSoundVeto_ = nullptr;
     if (GetSoundClipQue() == voices_)
         BindSoundClipQue(nullptr);
     delete voices_;
@@ -119,7 +125,11 @@ HRESULT SoundDriver::Init()
     delete voices_;
     voices_ = new SoundClipQue(mixSampleCount_ * 4, *this);
     BindSoundClipQue(voices_);
-    // TODO(wire): SoundFXManager::SetVetoFunctor(TSpecificFunctor<SoundClipQue> on SoundClipQue::IsBusy)
+    // Interface sounds keep quiet while any voice of the song sounds.
+    if (SoundFXManager* sounds = GetGlobalScope().interfaceSounds) {
+        interfaceSoundVeto_ = new TSpecificFunctor<SoundClipQue>(voices_, &SoundClipQue::IsBusy);
+        sounds->SetVetoFunctor(interfaceSoundVeto_);
+    }
     if (FXBus* bus = GetFXBus())
         bus->Init();
     cDrySoundPlayer* player = GetGlobalScope().drySoundPlayer;

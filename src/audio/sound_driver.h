@@ -153,6 +153,7 @@ private:
     // A device that did not open at Init is reported once, in the first frame that can show it.
     bool openFailureToAlert_ = false;
     SoundClipQue* voices_ = nullptr;
+    TFunctor* interfaceSoundVeto_ = nullptr; // handed to the interface sounds, which own it
 };
 
 // The one sound driver, built with the long-lived globals.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "audio/byte_pattern.h"
+#include "core/sound_fx_manager.h"
 #include "platform/log/debug_log.h"
 
 namespace {
@@ -73,7 +74,7 @@ void SoundMarker::SetPoint(int32_t index, int32_t position)
     const uint32_t i = static_cast<uint32_t>(index);
     if (i >= cue_.count) {
         if (cue_.count >= kMaxPoints) {
-            // TODO(wire): SoundFXManager::Play(4), the "no" sound of a refused marker
+            PlayInterfaceSound(SFX_NO);
             return;
         }
         // New markers go in before the end marker, which stays last.

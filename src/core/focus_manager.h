@@ -9,6 +9,8 @@ struct FocusManager
     uint32_t nextId = 1;
     uint32_t focusId = 0; // 0: nobody
 
+    // The next process-wide object id; ids are never reused.
+    uint32_t NewID() { return nextId++; }
     bool TakeFocus(uint32_t id);
     bool ReleaseFocus(uint32_t id);
     bool HasFocus(uint32_t id) const { return focusId == id; }

@@ -17,8 +17,7 @@
 
 GlobalScope::GlobalScope()
 {
-    // The focus manager, the input state and the keyboard state start from their member defaults.
-    // TODO(wire): cToolTipBodge constructor
+    // The focus manager, the input state, the keyboard state and the tool tip start from their members.
     settings.clear();
 
     // The program folder is where the program lives, whatever folder it was started from.
@@ -41,7 +40,7 @@ GlobalScope::GlobalScope()
     ASSERT_AT(language != nullptr, "TextManager", 68);
     textManager = new TextManager(language ? language->value.c_str() : "English");
     LoadSongProfilePrefs();
-    // TODO(wire): cToolTipBodge::RegisterResetCallback
+    toolTip.RegisterResetCallback();
     transportCallback = nullptr;
 }
 
@@ -49,7 +48,9 @@ GlobalScope::~GlobalScope()
 {
     delete transportCallback;
     transportCallback = nullptr;
-    // TODO(wire): interface root, pop-up menu holder
+    // The interface root, the pop-up menu holder and the interface sounds.
+    if (releaseInterfaceManagers)
+        releaseInterfaceManagers(*this);
     delete appSettings;
     appSettings = nullptr;
     delete placeholder;
@@ -65,7 +66,6 @@ GlobalScope::~GlobalScope()
     for (Preferences::cPrefBase* setting : settings)
         delete setting;
     settings.clear();
-    // TODO(wire): cToolTipBodge destructor
 }
 
 void GlobalScope::LoadAppSettings(const char* folder)
@@ -92,7 +92,9 @@ void GlobalScope::CreateManagers()
     ASSERT_AT(placeholder == nullptr, "GlobalScope", 93);
     delete placeholder; // a second call replaces what the first made
     placeholder = new uint8_t(0);
-    // TODO(wire): cPopupMenuHolder, cInterfaceGlobal, SoundFXManager (volume from SETTING_SFX_VOLUME)
+    // The pop-up menu holder, the interface root and the interface sounds at the setting's volume.
+    if (createInterfaceManagers)
+        createInterfaceManagers(*this);
     // The one-shot player is an engine class: the application makes it right after these managers.
     delete undoManager;
     undoManager = new UndoManager;

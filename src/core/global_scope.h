@@ -7,9 +7,11 @@
 
 #include "core/dx_resource_lists.h"
 #include "core/focus_manager.h"
+#include "core/input_state.h"
 #include "core/keyboard_state.h"
 #include "core/lexer.h"
 #include "core/resolution.h"
+#include "core/tool_tip.h"
 #include "platform/win32.h"
 
 struct IDirect3DDevice9;
@@ -36,12 +38,6 @@ namespace Preferences {
 class cPrefBase;
 }
 
-// Room for an embedded member whose class is not in the program yet; the class takes its place.
-template <size_t Size> struct alignas(8) ReservedMember
-{
-    unsigned char bytes[Size]{};
-};
-
 class GlobalScope
 {
 public:
@@ -63,12 +59,12 @@ public:
     FocusManager focusManager;
     uint32_t reserved0 = 0;
     float masterVolume = 0.0f;
-    ReservedMember<296> inputState;                 // TODO(wire): InputState
+    InputState inputState{focusManager}; // draws the first object id
     KeyboardState keyboardState;
     uint32_t textEntryFlag = 0;
     CMyD3DApplication* application = nullptr;
     cResolution resolution;
-    ReservedMember<164> toolTip;                    // TODO(wire): cToolTipBodge
+    cToolTipBodge toolTip;
     TextureManager* textureManager = nullptr;
     BatchRenderer* batchRenderer = nullptr;
     SpriteManager* spriteManager = nullptr;
@@ -105,10 +101,19 @@ public:
     void (*releaseGraphicsManagers)(GlobalScope& scope) = nullptr;
     // Shows a line of progress in the splash window; registered by the application object.
     void (*showSplashText)(const char* text) = nullptr;
+    // The interface's managers (interface sounds; the pop-up menu holder and the interface root) sit above the
+    // scope too: made at their place in CreateManagers and deleted at theirs in the destructor.
+    void (*createInterfaceManagers)(GlobalScope& scope) = nullptr;
+    void (*releaseInterfaceManagers)(GlobalScope& scope) = nullptr;
+    // The framework's cursor and whether the main menu is the current screen; registered by the application.
+    void (*changeCursor)(uint32_t cursorId) = nullptr;
+    bool (*mainMenuShows)() = nullptr;
 };
 
 // The one global scope, once the start-up sequence has bound it; calling it earlier ends the program.
 GlobalScope& GetGlobalScope();
+// The bound scope, or null: code that also runs in plug-ins, before the host hands its scope over, asks this.
+GlobalScope* GlobalScopeOrNull();
 // Binds (or with null, unbinds) the object that GetGlobalScope returns.
 void BindGlobalScope(GlobalScope* scope);
 // A long-lived global was asked for before the start-up sequence built it: says who asked, and ends.

@@ -18,6 +18,11 @@ GlobalScope& GetGlobalScope()
     return *g_scope;
 }
 
+GlobalScope* GlobalScopeOrNull()
+{
+    return g_scope;
+}
+
 void BindGlobalScope(GlobalScope* scope)
 {
     g_scope = scope;

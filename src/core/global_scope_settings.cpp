@@ -118,7 +118,8 @@ void GlobalScope::CreateSettings()
             break;
         }
     }
-    // TODO(wire): cToolTipBodge mode := GetPrefVal(SETTING_TOOL_TIPS)->value
+    if (const cPrefVal* toolTips = GetPrefVal(SETTING_TOOL_TIPS))
+        toolTip.mode = static_cast<uint32_t>(toolTips->value);
 }
 
 void GlobalScope::LoadSongProfilePrefs()

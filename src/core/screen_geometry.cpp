@@ -5,10 +5,19 @@
 
 namespace {
 
-// An x or y of -1 asks for the mouse position.
-void ResolveMousePoint(float&, float&)
+// An x or y of -1 asks for the mouse position, of the set of readings that the input state gives now.
+void ResolveMousePoint(float& x, float& y)
 {
-    // TODO(wire): InputState mouse position for a coordinate of -1; until then -1 is a coordinate
+    if (x != -1.0f && y != -1.0f)
+        return;
+    const GlobalScope* scope = GlobalScopeOrNull();
+    if (!scope)
+        return;
+    const MouseRecord& mouse = scope->inputState.GetMouse();
+    if (x == -1.0f)
+        x = mouse.x;
+    if (y == -1.0f)
+        y = mouse.y;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/global_scope.h"
 #include "platform/log/debug_log.h"
 
 namespace {
@@ -123,8 +124,9 @@ const char* cCSVTextTable::GetTextForToolTipMode(int id, int toolTipMode) const
 
 const char* cCSVTextTable::GetText(int id) const
 {
-    // TODO(wire): cToolTipBodge's mode (its copy of SETTING_TOOL_TIPS) in place of 2, that setting's default
-    return GetTextForToolTipMode(id, 2);
+    // The tool tip keeps a copy of the "Tool Tips" setting; without a scope, the setting's default.
+    const GlobalScope* scope = GlobalScopeOrNull();
+    return GetTextForToolTipMode(id, scope ? static_cast<int>(scope->toolTip.mode) : TOOLTIP_MODE_OWN_LINE);
 }
 
 const char* cCSVTextTable::GetPlainText(int id) const

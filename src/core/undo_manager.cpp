@@ -5,6 +5,7 @@
 
 #include "platform/log/debug_log.h"
 #include "core/delete_owned_pointers.h"
+#include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_action.h"
 
@@ -82,7 +83,7 @@ void UndoManager::AddAction(cUndoAction* action, bool reserved)
 void UndoManager::Undo()
 {
     if (position <= 0) {
-        // TODO(wire): SoundFXManager::Play(4), the refusal sound
+        PlayInterfaceSound(SFX_NO);
         return;
     }
     // The position moves first, so an action that undoes its neighbour too reaches the one before it.
@@ -93,7 +94,7 @@ void UndoManager::Undo()
 void UndoManager::Redo()
 {
     if (position >= count) {
-        // TODO(wire): SoundFXManager::Play(4), the refusal sound
+        PlayInterfaceSound(SFX_NO);
         return;
     }
     ++position;

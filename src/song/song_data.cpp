@@ -18,6 +18,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
 #include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
@@ -421,7 +422,7 @@ int SongData::PlaceClip(SoundClip* clip, int track, int bar, int32_t clipLength)
             found = track - distance;
     }
     if (found < 0) {
-        // TODO(wire): SoundFXManager::Play(4) - the refusal sound.
+        PlayInterfaceSound(SFX_NO);
         return -1;
     }
 

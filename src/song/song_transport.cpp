@@ -7,6 +7,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "core/sound_fx_manager.h"
 #include "fx/plugin_manager.h"
 #include "platform/time/timer.h"
 #include "song/song_data.h"
@@ -72,9 +73,9 @@ HRESULT SongTransport::Play(int32_t startBar, int32_t count, bool loop, int32_t 
     const float tempo = SongTempo();
     driver.SetBPM(tempo);
     plugins.BroadcastApplicationMessage(APP_MSG_SET_TEMPO, static_cast<uintptr_t>(tempo), 0);
-    if (!playing_) {
-        // TODO(wire): SoundFXManager::Enable(false) - interface sounds are silent while the song plays
-    }
+    // Interface sounds are silent while the song plays.
+    if (!playing_)
+        EnableInterfaceSounds(false);
     playing_ = 1;
     return S_OK;
 }
@@ -86,9 +87,8 @@ HRESULT SongTransport::Stop(bool stopVoices)
     EndWind();
     if (stopVoices)
         StopVoices(nullptr);
-    if (playing_) {
-        // TODO(wire): SoundFXManager::Enable(true)
-    }
+    if (playing_)
+        EnableInterfaceSounds(true);
     playing_ = 0;
     PluginManager& plugins = GetPluginManager();
     // The clip open in the editor keeps sounding.

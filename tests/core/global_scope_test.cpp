@@ -19,7 +19,8 @@ TEST(GlobalScope, StaticConstructionLeavesSettingsTextsAndTheDesktopSize)
     EXPECT_EQ(scope.settings.size(), SETTING_COUNT);
     EXPECT_NE(scope.textManager, nullptr);
     EXPECT_EQ(scope.clearColour, 0xFF000000u);
-    EXPECT_EQ(scope.focusManager.nextId, 1u);
+    EXPECT_EQ(scope.focusManager.nextId, 2u) << "the input state draws the first id";
+    EXPECT_EQ(scope.inputState.focusId, 1);
     EXPECT_EQ(scope.keyboardState.live, 1);
     int width = 0, height = 0;
     GetDesktopSize(&width, &height);

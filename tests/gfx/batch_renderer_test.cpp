@@ -5,7 +5,7 @@
 #include "common/device_fixture.h"
 #include "core/global_scope.h"
 #include "gfx/batch_renderer.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/texture_manager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/dx_resource_lists.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/render_texture.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/pixel_formats.h"

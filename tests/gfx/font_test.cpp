@@ -10,7 +10,7 @@
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "gfx/font.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 

@@ -11,7 +11,7 @@
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "gfx/font.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 #include "platform/d3d9/d3dx9.h"

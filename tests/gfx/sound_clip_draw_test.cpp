@@ -10,7 +10,7 @@
 #include "core/global_scope.h"
 #include "fx/plugin_manager.h"
 #include "sampleplayer/sample_player_riff.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/sprite_manager.h"
 #include "song/sound_clip.h"
 

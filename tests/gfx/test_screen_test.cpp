@@ -12,7 +12,7 @@
 #include "core/global_scope.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 

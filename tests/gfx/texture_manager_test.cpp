@@ -8,7 +8,7 @@
 #include "common/bitmap_files.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 #include "platform/d3d9/pixel_formats.h"

@@ -4,3 +4,8 @@
 
 DWORD timeGetTime();
 void Sleep(DWORD milliseconds);
+
+// Where timeGetTime reads the time; null gives the real clock back. Tests of timed behaviour (auto-repeat,
+// double clicks, fades) set a clock of their own.
+using TimeSource = DWORD (*)();
+void SetTimeSource(TimeSource source);

@@ -290,8 +290,8 @@ HRESULT CD3DApplication::Reset3DEnvironment()
     }
     AdoptBackBuffer();
     RestoreDeviceObjects();
+    // The program re-creates its device resources and resets its input records there.
     OnDeviceReset();
-    // TODO(wire): InputState::Reset
     m_bDeviceObjectsRestored = true;
     return S_OK;
 }

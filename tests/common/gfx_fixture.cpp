@@ -1,5 +1,5 @@
 // The graphics fixture: managers made on the recording device, released and unbound afterwards.
-#include "gfx/gfx_fixture.h"
+#include "common/gfx_fixture.h"
 
 #include "common/test_environment.h"
 #include "core/global_scope.h"
