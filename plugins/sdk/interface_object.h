@@ -55,19 +55,29 @@ constexpr int32_t kNoObjectId = -1;
 constexpr uint32_t kGreyColour = 0xFF7F7F7F;
 constexpr uint32_t kWhiteColour = 0xFFFFFFFF;
 
+// The virtual operations are written out in the class, so that it has no key function: its type information is
+// then made wherever it is needed, also below the widgets' layer (the plug-in host holds panels) and in plug-ins.
+// Their work is done by members defined in interface_object.cpp.
 class cInterfaceObject
 {
 public:
     explicit cInterfaceObject(cInterfaceObject* parentObject);
     // Deletes the owned listener.
-    virtual ~cInterfaceObject();
+    virtual ~cInterfaceObject() { ReleaseObject(); }
     cInterfaceObject(const cInterfaceObject&) = delete;
     cInterfaceObject& operator=(const cInterfaceObject&) = delete;
 
     // Records x and y as the object's position; draws nothing.
-    virtual void Render(float atX, float atY);
+    virtual void Render(float atX, float atY)
+    {
+        x = atX;
+        y = atY;
+    }
     // MSG_SET_DISABLED, the click sound of entry clicks and MSG_SET_STATE; every other message is ignored.
-    virtual void HandleMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter);
+    virtual void HandleMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter)
+    {
+        HandleObjectMessage(sender, message, parameter);
+    }
 
     // mode: STATE_SILENT and STATE_UNDOABLE.
     void SetState(int32_t value, uint32_t mode);
@@ -100,6 +110,10 @@ public:
     TFunctor* listener = nullptr;            // owned
     uintptr_t listenerData = 0;
     const float* hitShape = nullptr;         // {x0, y0, x1, y1} in screen pixels; not owned
+
+private:
+    void ReleaseObject();
+    void HandleObjectMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter);
 };
 
 // The one way widgets talk: target's HandleMessage(sender, message, parameter); nothing when either is null.

@@ -6,6 +6,9 @@
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "fx/fx_bus.h"
+#include "fx/fx_chain_palette.h"
+#include "fx/master_fx.h"
 #include "fx/plugin_manager.h"
 #include "gfx/graphics_managers.h"
 #include "song/palette_lists.h"
@@ -18,12 +21,14 @@ namespace {
 struct StaticGlobals
 {
     std::unique_ptr<GlobalScope> globalScope;
-    // TODO(wire): master effects chain
+    std::unique_ptr<MasterFX> masterFX;
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<SongData> songData;
     std::unique_ptr<SongTransport> songTransport;
     std::unique_ptr<SoundDriver> soundDriver;
-    // TODO(wire): FX bus with its 64 buses, track-screen lists, file manager's button table, FX-chain palette
+    std::unique_ptr<FXBus> fxBus;
+    // TODO(wire): track-screen lists, file manager's button table
+    std::unique_ptr<FXChainPalette> fxChainPalette;
 };
 
 StaticGlobals* g_globals = nullptr;
@@ -44,6 +49,8 @@ void ConstructStaticGlobals()
     scope->releaseGraphicsManagers = ReleaseGraphicsManagers;
     scope->createInterfaceManagers = CreateInterfaceManagers;
     scope->releaseInterfaceManagers = ReleaseInterfaceManagers;
+    g_globals->masterFX = std::make_unique<MasterFX>();
+    BindMasterFX(g_globals->masterFX.get());
     g_globals->pluginManager = std::make_unique<PluginManager>();
     BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();
@@ -52,13 +59,24 @@ void ConstructStaticGlobals()
     BindSongTransport(g_globals->songTransport.get());
     g_globals->soundDriver = std::make_unique<SoundDriver>();
     BindSoundDriver(g_globals->soundDriver.get());
+    g_globals->fxBus = std::make_unique<FXBus>();
+    BindFXBus(g_globals->fxBus.get());
+    g_globals->fxChainPalette = std::make_unique<FXChainPalette>();
+    BindFXChainPalette(g_globals->fxChainPalette.get());
 }
 
 void DestroyStaticGlobals()
 {
     if (!g_globals)
         return;
+    // The chains' effects go back to their plug-ins while the driver, the bus and the libraries are all there.
+    g_globals->masterFX->ClearItems();
+    g_globals->fxChainPalette->Clear();
     // Reverse order of construction; the scope goes last and stays reachable while it is destroyed.
+    BindFXChainPalette(nullptr);
+    g_globals->fxChainPalette.reset();
+    BindFXBus(nullptr);
+    g_globals->fxBus.reset();
     BindSoundDriver(nullptr);
     g_globals->soundDriver.reset();
     BindSongTransport(nullptr);
@@ -68,6 +86,8 @@ void DestroyStaticGlobals()
     // Frees every plug-in library; the libraries receive no further call.
     BindPluginManager(nullptr);
     g_globals->pluginManager.reset();
+    BindMasterFX(nullptr);
+    g_globals->masterFX.reset();
     // The scope cannot delete its one-shot player and palette lists itself: they are engine classes above it.
     GlobalScope& scope = GetGlobalScope();
     delete scope.drySoundPlayer;

@@ -12,6 +12,8 @@
 #include <new>
 
 #include "audio/sound_driver.h"
+#include "fx/fx_bus.h"
+#include "fx/master_fx.h"
 #include "fx/plugin_manager.h"
 #include "platform/log/debug_log.h"
 #include "song/song_data.h"
@@ -239,7 +241,12 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
     const size_t bytes = static_cast<size_t>(count) * sizeof(float);
     std::memset(output_, 0, bytes);
     std::memset(drySum_, 0, bytes);
-    // TODO(wire): FXBus::BeginBlock(count)
+    // Without a bus (a program part that never initialised it) the sends go straight into the output.
+    FXBus* bus = GetFXBus();
+    if (bus && !bus->IsReady())
+        bus = nullptr;
+    if (bus)
+        bus->BeginBlock(count);
     SongData& song = GetSongData();
 
     for (ClipVoice& voice : voices_) {
@@ -260,6 +267,9 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
         bool sendOn = true;
         if (voice.flags & VOICE_SKIP_SILENCE) {
             sendOn = SkipSilence(voice, count);
+            // The skip renders with the send off; the block that sounded at last is sent now.
+            if (sendOn && bus)
+                voice.clip->QueueSend(voice.send, voice.dry, voice.startFlags);
         } else {
             std::memset(voice.send, 0, bytes);
             std::memset(voice.dry, 0, bytes);
@@ -274,19 +284,21 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
             Scale(voice.dry, count, gain);
         }
         Add(drySum_, voice.dry, count);
-        // TODO(wire): FXBus::AddSend (in SoundClip::Mix) queues the send under the clip's chain, and FXBus::Mix
-        // adds each bus into the output after the voices. Until the bus exists, each send goes straight into
-        // the output, as the bus of the clips without a chain does.
-        if (sendOn)
+        // SoundClip::Mix queued the send on the bus, which reads it after the voices, scaled as it is now.
+        if (sendOn && !bus)
             Add(output_, voice.send, count);
 
         if (riff->mode == RIFF_MODE_FINISHED)
             EndVoice(voice);
     }
 
+    if (bus)
+        bus->Mix(output_);
     Add(output_, drySum_, count);
-    // TODO(wire): MasterFX::Process(out, output, count) - copies the output and runs the master effects on it
-    std::memcpy(out, output_, static_cast<size_t>(count) * sizeof(float));
+    if (MasterFX* master = GetMasterFX())
+        master->Process(out, output_, count);
+    else
+        std::memcpy(out, output_, static_cast<size_t>(count) * sizeof(float));
 
     // The editor reads the riff's instance between blocks: it is the exclusive voice's.
     for (ClipVoice& voice : voices_) {

@@ -13,6 +13,7 @@
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
+#include "fx/fx_bus.h"
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
 #include "song/song_transport.h"
@@ -129,7 +130,8 @@ HRESULT SoundDriver::Init()
         interfaceSoundVeto_ = new TSpecificFunctor<SoundClipQue>(voices_, &SoundClipQue::IsBusy);
         sounds->SetVetoFunctor(interfaceSoundVeto_);
     }
-    // TODO(wire): FXBus::Init
+    if (FXBus* bus = GetFXBus())
+        bus->Init();
     cDrySoundPlayer* player = GetGlobalScope().drySoundPlayer;
     mixHook2_ = player ? player->GetMixFunctor() : nullptr;
 

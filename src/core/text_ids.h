@@ -7,6 +7,7 @@ enum TextId : int {
     TEXT_UNIT_MB = 32,
     TEXT_UNIT_GB = 33,
     TEXT_DISPLAY_FAILED = 401,  // the start-up failure message
+    TEXT_NEW_FX_CHAIN = 365,    // the name of a new FX chain and of the master chain
     TEXT_DEFAULT_ARTIST_INFO = 411,
     TEXT_DEFAULT_ARTIST_NAME = 412,
     TEXT_DEFAULT_SONG_INFO = 413,

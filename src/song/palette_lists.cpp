@@ -6,6 +6,8 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "fx/fx_bus.h"
+#include "fx/fx_chain_palette.h"
 #include "song/palette.h"
 #include "song/sound_clip.h"
 
@@ -33,5 +35,11 @@ void ClearClipAndChainPalettes()
         voices->StopAll(nullptr);
     if (Palette<SoundClip>* clips = GetGlobalScope().clipPalette)
         clips->Clear();
-    // TODO(wire): Palette<FXChain>::Clear on the FX-chain palette
+    if (FXChainPalette* chains = GetFXChainPalette()) {
+        chains->Clear();
+        chains->ClearMissing();
+    }
+    // The bus of the clips without a chain is never idle by itself; a new song starts from silence.
+    if (FXBus* bus = GetFXBus())
+        bus->Reset();
 }

@@ -14,6 +14,9 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "fx/fx_bus.h"
+#include "fx/fx_chain.h"
+#include "fx/fx_chain_palette.h"
 #include "fx/plugin_manager.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_manager.h"
@@ -85,6 +88,7 @@ bool SoundClip::Release()
     if (riff)
         plugins.SendApplicationMessage(pluginId, APP_MSG_FREE_RIFF, reinterpret_cast<uintptr_t>(riff), 0);
     plugins.ForgetClip(this);
+    SetFXChain(nullptr);
     delete this;
     return true;
 }
@@ -146,7 +150,7 @@ void SoundClip::CloneFrom(const SoundClip& source, const char* clipPath)
         std::memcpy(riff, source.riff, std::min(riffAllocated, source.riffAllocated));
     GetPluginManager().SendApplicationMessage(pluginId, APP_MSG_RIFF_COPIED, reinterpret_cast<uintptr_t>(riff),
                                               0);
-    fxChain = source.fxChain;
+    SetFXChain(source.fxChain);
     SetPath(clipPath);
 }
 
@@ -155,10 +159,9 @@ void SoundClip::Unload()
     std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->StopAll(nullptr);
-    // TODO(wire): FXBus::Reset
-    // TODO(wire): Palette<FXChain>::Release - the chain is shared through the FX-chain palette, so it is
-    // released there, never deleted here
-    fxChain = nullptr;
+    if (FXBus* bus = GetFXBus())
+        bus->Reset();
+    SetFXChain(nullptr);
     PluginManager& plugins = GetPluginManager();
     if (riff)
         plugins.SendApplicationMessage(pluginId, APP_MSG_FREE_RIFF, reinterpret_cast<uintptr_t>(riff), 0);
@@ -177,12 +180,36 @@ void SoundClip::FetchClipInfo(uint32_t id)
     colour = info.colour;
 }
 
-void SoundClip::Mix(float* send, float* dry, int32_t count, uint32_t /*startFlags*/, bool sendOn)
+void SoundClip::SetFXChain(FXChain* chain)
 {
-    GetPluginManager().ProcessSoundMix(pluginId, riff, send, dry, count);
-    if (sendOn) {
-        // TODO(wire): FXBus::AddSend(fxChain, send, dry, startFlags)
+    if (chain == fxChain)
+        return;
+    FXChainPalette* chains = GetFXChainPalette();
+    // The palette counts every clip that points to a chain, so a chain goes only when none does.
+    if (chain && chains)
+        chains->Add(chain);
+    FXChain* old = fxChain;
+    {
+        std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+        fxChain = chain;
     }
+    if (old && chains)
+        chains->Release(old);
+}
+
+void SoundClip::Mix(float* send, float* dry, int32_t count, uint32_t startFlags, bool sendOn)
+{
+    // The block's first-block bit is in the mode the mixer wrote, before the plug-in may overwrite it.
+    const uint32_t blockFlags = riff ? riff->mode : 0;
+    GetPluginManager().ProcessSoundMix(pluginId, riff, send, dry, count);
+    if (sendOn)
+        QueueSend(send, dry, (startFlags & ~RIFF_MODE_FIRST_BLOCK) | (blockFlags & RIFF_MODE_FIRST_BLOCK));
+}
+
+void SoundClip::QueueSend(float* send, float* dry, uint32_t flags)
+{
+    if (FXBus* bus = GetFXBus(); bus && bus->IsReady())
+        bus->AddSend(fxChain, send, dry, flags);
 }
 
 void SoundClip::UpdatePosition(uint32_t tick)

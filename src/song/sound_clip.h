@@ -32,8 +32,12 @@ public:
     // The sprites, values and colour of the plug-in's clip info; nothing changes for a plug-in without it.
     void FetchClipInfo(uint32_t id);
 
+    // Points the clip to chain (null: none), counted by the FX-chain palette; the old chain is released there.
+    void SetFXChain(FXChain* chain);
     // One render of count floats by the plug-in into the send and dry buffers.
     void Mix(float* send, float* dry, int32_t count, uint32_t startFlags, bool sendOn);
+    // The block's send goes to the FX bus under the clip's chain (Mix does it when its send is on).
+    void QueueSend(float* send, float* dry, uint32_t flags);
     void UpdatePosition(uint32_t tick);
     void ResetPositionCount() { positionCount = 0; }
 
@@ -77,7 +81,7 @@ public:
     Sprite* firstCellSprite = nullptr;
     uint32_t clipInfoValues[3] = {};
     uint8_t highlighted = 0;
-    FXChain* fxChain = nullptr; // shared with the FX-chain palette; null: none
+    FXChain* fxChain = nullptr; // shared with the FX-chain palette, set through SetFXChain; null: none
     char* errorText = nullptr;  // owned; why the clip could not be read
     ClipRiffHeader* riff = nullptr; // owned
 

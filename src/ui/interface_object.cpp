@@ -27,7 +27,7 @@ cInterfaceObject::cInterfaceObject(cInterfaceObject* parentObject) : parent(pare
         objectId = static_cast<int32_t>(scope->focusManager.NewID());
 }
 
-cInterfaceObject::~cInterfaceObject()
+void cInterfaceObject::ReleaseObject()
 {
     delete listener;
     listener = nullptr;
@@ -39,13 +39,7 @@ cInterfaceObject::~cInterfaceObject()
     }
 }
 
-void cInterfaceObject::Render(float atX, float atY)
-{
-    x = atX;
-    y = atY;
-}
-
-void cInterfaceObject::HandleMessage(cInterfaceObject*, uint32_t message, uintptr_t parameter)
+void cInterfaceObject::HandleObjectMessage(cInterfaceObject*, uint32_t message, uintptr_t parameter)
 {
     switch (message) {
     case MSG_SET_DISABLED:

@@ -21,7 +21,8 @@
 // The globals are built afresh for every test, so every test loads the player and opens the output again.
 void SampleSongTest::SetUp()
 {
-    const std::string folder = MakePluginFolder("song-plugins", {ShippedPluginLibrary("sampleplayer.so")});
+    const std::string folder = MakePluginFolder(
+        "song-plugins", {ShippedPluginLibrary("sampleplayer.so"), ShippedPluginLibrary("feedbackdelay.so")});
     ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
     ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kSamplePlayerId));
     CreatePaletteLists(GetGlobalScope());

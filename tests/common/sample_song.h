@@ -1,4 +1,4 @@
-// A song on the sample player: the player loaded into the host, the sound driver open on SDL's dummy device at
+// A song on the sample player: the player (and the feedback delay) loaded into the host, the sound driver open on SDL's dummy device at
 // 600 BPM, clips of the player in the clip palette, and the driver's buffers rendered and collected.
 #pragma once
 #include <gtest/gtest.h>

@@ -96,7 +96,8 @@ TEST_F(CDPlayerOnDisc, PlaysFromThePositionAndReportsWhatWasHeard)
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(heard.track, 2u);
     EXPECT_GT(heard.Seconds(), 0.2);
-    EXPECT_LE(heard.Seconds(), elapsed);
+    // The output may take the driver's four 50 ms buffers and a device period ahead of the clock, never more.
+    EXPECT_LE(heard.Seconds(), elapsed + 0.3);
     float position = 0.0f;
     int32_t length = 0, track = 0, count = 0;
     player_.GetStatus(position, length, track, count);

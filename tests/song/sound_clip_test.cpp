@@ -13,6 +13,8 @@
 #include "common/test_environment.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "fx/fx_chain.h"
+#include "fx/fx_chain_palette.h"
 #include "fx/plugin_manager.h"
 #include "song/palette.h"
 #include "song/song_data.h"
@@ -140,7 +142,9 @@ TEST_F(SoundClipTest, ACloneIsAByteCopyThatThePluginIsToldOf)
     for (uint32_t i = kClipRiffHeaderSize; i < source.riffAllocated; ++i)
         bytes[i] = static_cast<uint8_t>(i);
     source.riff->gain = 0.5f;
-    source.fxChain = reinterpret_cast<FXChain*>(&source);
+    auto* chain = new FXChain;
+    GetFXChainPalette()->Add(chain);
+    source.SetFXChain(chain);
 
     mark_ = DebugLogSize();
     SoundClip clone;
@@ -150,12 +154,16 @@ TEST_F(SoundClipTest, ACloneIsAByteCopyThatThePluginIsToldOf)
     EXPECT_EQ(std::memcmp(clone.riff, source.riff, source.riffAllocated), 0);
     EXPECT_NE(clone.riff, source.riff);
     EXPECT_EQ(clone.fxChain, source.fxChain);
+    // The palette, the source and the clone hold the chain.
+    EXPECT_EQ(chain->referenceCount, 3u);
     EXPECT_EQ(clone.GetName(), "Copy");
     EXPECT_EQ(clone.length, 2);
     EXPECT_EQ(clone.colour, source.colour);
     EXPECT_EQ(Spies(), Lines{"Spy Beta: SendApplicationMessage 11"});
-    source.fxChain = nullptr;
-    clone.fxChain = nullptr;
+    source.SetFXChain(nullptr);
+    clone.SetFXChain(nullptr);
+    EXPECT_EQ(chain->referenceCount, 1u);
+    GetFXChainPalette()->Clear();
 }
 
 TEST_F(SoundClipTest, ReleasingFromThePaletteFreesTheRiffThroughThePlugin)
@@ -176,11 +184,17 @@ TEST_F(SoundClipTest, UnloadingLetsGoOfTheRiffAndTheChain)
 {
     SoundClip clip;
     ASSERT_NE(clip.NewClip(200, kSpyId, 1, 0, 0, SpyInfo()), nullptr);
-    clip.fxChain = reinterpret_cast<FXChain*>(&clip);
+    // The palette lets go of the chain first: the clip's count keeps it until the clip lets go too.
+    auto* chain = new FXChain;
+    GetFXChainPalette()->Add(chain);
+    clip.SetFXChain(chain);
+    GetFXChainPalette()->Release(chain);
+    EXPECT_EQ(GetFXChainPalette()->IndexOf(chain), 0);
     mark_ = DebugLogSize();
     clip.Unload();
     EXPECT_EQ(clip.riff, nullptr);
     EXPECT_EQ(clip.fxChain, nullptr);
+    EXPECT_EQ(GetFXChainPalette()->GetCount(), 0u);
     EXPECT_EQ(Spies(), Lines{"Spy Beta: SendApplicationMessage 6"});
     // Nothing is left to free or to tell.
     clip.Unload();

@@ -1,0 +1,179 @@
+// The feedback delay: an effect that repeats its input after the delay time, each echo the feedback share of
+// the one before, mixed with the input by the mix share.
+//
+// Index:
+//   [SECTION] State
+//   [SECTION] Processing
+//   [SECTION] Entry points
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "feedback_delay_riff.h"
+#include "plugin_interface.h"
+#include "ravo_plugin.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] State
+// ---------------------------------------------------------------------------------------------------------------
+
+constexpr uint32_t kSampleRate = 44100;
+constexpr uint32_t kLineFrames = kSampleRate * kMaxDelayMs / 1000 + 1;
+constexpr uint32_t kDefaultDelayMs = 250;
+constexpr float kDefaultFeedback = 0.5f;
+constexpr float kDefaultMix = 0.5f;
+constexpr float kMaxFeedback = 0.95f;
+// Below this (about -90 dB of 16-bit full scale) the tail is inaudible once converted.
+constexpr float kSilence = 1.0f;
+
+// One instance's delay line, allocated once with the library so that processing allocates nothing.
+struct Instance
+{
+    float line[2 * kLineFrames];
+    uint32_t write = 0;    // frame written next
+    uint32_t tailLeft = 0; // frames of audible tail still in the line
+};
+
+Instance g_instances[kEffectInstances];
+
+uint32_t DelayFrames(const FeedbackDelayRiff& riff)
+{
+    const uint32_t ms = std::clamp<uint32_t>(riff.delayMs, 1, kMaxDelayMs);
+    return std::max<uint32_t>(1, kSampleRate * ms / 1000);
+}
+
+bool Silent(const float* samples, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::fabs(samples[i]) >= kSilence)
+            return false;
+    }
+    return true;
+}
+
+void SetDefaults(FeedbackDelayRiff& riff)
+{
+    riff.delayMs = kDefaultDelayMs;
+    riff.feedback = kDefaultFeedback;
+    riff.mix = kDefaultMix;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Processing
+// ---------------------------------------------------------------------------------------------------------------
+
+// On the FX bus: the bus buffer becomes input plus echoes (the bus itself is added to the output by the host).
+// On the master chain: the same, with the input's share held to 1 - mix so the level stays.
+int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
+{
+    if (!riff || !buffer || count <= 0 || riff->header.size < sizeof(FeedbackDelayRiff))
+        return 0;
+    if (riff->header.instance >= kEffectInstances) {
+        riff->header.mode = RIFF_MODE_FINISHED;
+        return 0;
+    }
+    // A block the host made zeroed has never been set: it takes the defaults.
+    if (riff->delayMs == 0)
+        SetDefaults(*riff);
+    Instance& state = g_instances[riff->header.instance];
+    const uint32_t delay = DelayFrames(*riff);
+    const float feedback = std::clamp(riff->feedback, 0.0f, kMaxFeedback);
+    const float mix = std::clamp(riff->mix, 0.0f, 1.0f);
+    const float dry = 1.0f - mix;
+    const bool inputSilent = Silent(buffer, count);
+    const int32_t frames = count / 2;
+    float loudest = 0.0f;
+    for (int32_t i = 0; i < frames; ++i) {
+        const uint32_t read = (state.write + kLineFrames - delay) % kLineFrames;
+        for (int channel = 0; channel < 2; ++channel) {
+            const float in = buffer[2 * i + channel];
+            const float echo = state.line[2 * read + channel];
+            const float next = in + echo * feedback;
+            state.line[2 * state.write + channel] = next;
+            loudest = std::max(loudest, std::fabs(next));
+            buffer[2 * i + channel] = in * dry + echo * mix;
+        }
+        state.write = (state.write + 1) % kLineFrames;
+    }
+    // The line holds audible sound for at most one delay after what was last written loudly into it.
+    if (loudest >= kSilence)
+        state.tailLeft = delay + 1;
+    else
+        state.tailLeft = state.tailLeft > static_cast<uint32_t>(frames) ? state.tailLeft - frames : 0;
+    if (inputSilent && state.tailLeft == 0) {
+        // The line is cleared so that the instance's next chain starts from silence.
+        std::memset(state.line, 0, sizeof(state.line));
+        state.write = 0;
+        riff->header.mode = RIFF_MODE_FINISHED;
+    } else {
+        riff->header.mode = 0;
+    }
+    return 0;
+}
+
+FeedbackDelayRiff* AsDelayRiff(uintptr_t a)
+{
+    return reinterpret_cast<FeedbackDelayRiff*>(a);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Entry points
+// ---------------------------------------------------------------------------------------------------------------
+
+uint32_t QueryPlugin(PluginQueryInfo* info)
+{
+    if (info)
+        std::snprintf(info->name, sizeof(info->name), "%s", kFeedbackDelayName);
+    return PLUGIN_TYPE_EFFECT | kFeedbackDelayId;
+}
+
+int32_t GetRiffDataSizePlugin()
+{
+    return static_cast<int32_t>(sizeof(FeedbackDelayRiff));
+}
+
+int32_t SetDefaultValues(ClipRiffHeader* riff)
+{
+    if (riff && riff->size >= sizeof(FeedbackDelayRiff))
+        SetDefaults(*reinterpret_cast<FeedbackDelayRiff*>(riff));
+    return 0;
+}
+
+int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/)
+{
+    if (message == PLUGIN_MSG_GET_OBJECT && wParam) {
+        // TODO(wire): cRavoPlugin - the delay's panel comes with the plug-in editor; until then none, and the
+        // host names the effect by the name it answered when it was loaded.
+        *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
+    }
+    return 0;
+}
+
+int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
+{
+    FeedbackDelayRiff* riff = AsDelayRiff(a);
+    switch (code) {
+    case APP_MSG_LOAD_SONG_RIFF:
+        // A block shorter than the settings keeps its defaults rather than reading past what was stored.
+        if (riff && b < static_cast<intptr_t>(sizeof(FeedbackDelayRiff)) && riff->header.size >= sizeof(*riff))
+            SetDefaults(*riff);
+        return 0;
+    case APP_MSG_SAVE_RIFF:
+        if (riff && b)
+            return std::fwrite(riff, 1, riff->header.size, reinterpret_cast<FILE*>(b)) == riff->header.size ? 0 : -1;
+        return -1;
+    default:
+        // Nothing is attached to a block: freeing and copying it need nothing of the delay.
+        return 0;
+    }
+}
+
+int32_t ProcessSoundMixPlugin(ClipRiffHeader* riff, float* first, float* /*second*/, int32_t count)
+{
+    return Process(reinterpret_cast<FeedbackDelayRiff*>(riff), first, count);
+}
