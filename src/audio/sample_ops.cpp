@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -121,6 +122,36 @@ template <class Gain> bool ApplyFrameGain(const float* from, float* to, const Ed
     return true;
 }
 
+// Interleaved values are scanned in lanes of this many, a multiple of both channel counts, so that lane j
+// always holds channel j % channels; the lanes are one vector, as the compiler does not vectorise a search
+// for a float minimum by itself (it would have to assume there are no NaNs).
+constexpr size_t kLanes = 4;
+using LaneVector = float __attribute__((vector_size(kLanes * sizeof(float))));
+
+// The minimum and maximum of each channel over values interleaved floats, from the search's starting bounds.
+void ChannelBounds(const float* from, size_t values, uint32_t channels, float (&lo)[2], float (&hi)[2])
+{
+    LaneVector laneLo = LaneVector{} + kSearchLow;
+    LaneVector laneHi = LaneVector{} + kSearchHigh;
+    size_t k = 0;
+    for (; k + kLanes <= values; k += kLanes) {
+        LaneVector x;
+        std::memcpy(&x, from + k, sizeof(x));
+        laneLo = x < laneLo ? x : laneLo;
+        laneHi = x > laneHi ? x : laneHi;
+    }
+    for (size_t j = 0; k < values; ++k, ++j) {
+        laneLo[j] = std::min(laneLo[j], from[k]);
+        laneHi[j] = std::max(laneHi[j], from[k]);
+    }
+    lo[0] = lo[1] = kSearchLow;
+    hi[0] = hi[1] = kSearchHigh;
+    for (size_t j = 0; j < kLanes; ++j) {
+        lo[j % channels] = std::min(lo[j % channels], laneLo[j]);
+        hi[j % channels] = std::max(hi[j % channels], laneHi[j]);
+    }
+}
+
 } // namespace
 
 size_t SampleCopyFrames(uint32_t destinationIndex, uint32_t sourceIndex, uint32_t count, float* destination,
@@ -187,13 +218,10 @@ void SampleOpNormalise(float*& out, uint32_t& outFrames, uint8_t mono, int32_t, 
     EditSameLength(out, outFrames, mono, first, end, source, frames,
                    [](const float* from, float* to, const EditRange& range) {
                        const size_t values = range.At(range.Frames());
-                       float lo = kSearchLow;
-                       float hi = kSearchHigh;
-                       for (size_t k = 0; k < values; ++k) {
-                           lo = std::min(lo, from[k]);
-                           hi = std::max(hi, from[k]);
-                       }
-                       const float peak = std::max(std::fabs(lo), std::fabs(hi));
+                       float lo[2];
+                       float hi[2];
+                       ChannelBounds(from, values, 1, lo, hi);
+                       const float peak = std::max(std::fabs(lo[0]), std::fabs(hi[0]));
                        // A silent range has no level to scale to; it stays as it is rather than turning to NaN.
                        const float scale = peak > 0.0f ? kNormalPeak / peak : 1.0f;
                        for (size_t k = 0; k < values; ++k)
@@ -209,17 +237,18 @@ void SampleOpRemoveDcOffset(float*& out, uint32_t& outFrames, uint8_t mono, int3
                    [](const float* from, float* to, const EditRange& range) {
                        const uint32_t channels = range.channels;
                        const size_t values = range.At(range.Frames());
-                       for (uint32_t c = 0; c < channels; ++c) {
-                           float lo = kSearchLow;
-                           float hi = kSearchHigh;
-                           for (size_t k = c; k < values; k += channels) {
-                               lo = std::min(lo, from[k]);
-                               hi = std::max(hi, from[k]);
-                           }
-                           const float mid = (hi - lo) * 0.5f + lo;
-                           for (size_t k = c; k < values; k += channels)
-                               to[k] = from[k] - mid;
-                       }
+                       float lo[2];
+                       float hi[2];
+                       ChannelBounds(from, values, channels, lo, hi);
+                       float laneMid[kLanes];
+                       for (size_t j = 0; j < kLanes; ++j)
+                           laneMid[j] = (hi[j % channels] - lo[j % channels]) * 0.5f + lo[j % channels];
+                       size_t k = 0;
+                       for (; k + kLanes <= values; k += kLanes)
+                           for (size_t j = 0; j < kLanes; ++j)
+                               to[k + j] = from[k + j] - laneMid[j];
+                       for (size_t j = 0; k < values; ++k, ++j)
+                           to[k] = from[k] - laneMid[j];
                        return true;
                    });
 }
