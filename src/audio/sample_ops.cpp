@@ -1,7 +1,7 @@
 // The sample editor's operations on float samples, the stretch on SoundTouch.
 //
 // Index of this file:
-// [SECTION] Shared frame: range, result buffer, progress
+// [SECTION] Range, result buffer and progress
 // [SECTION] Operations of the same length
 // [SECTION] Mix-in, insert and swap
 // [SECTION] Time stretch
@@ -21,7 +21,7 @@
 
 namespace {
 
-// [SECTION] Shared frame: range, result buffer, progress
+// [SECTION] Range, result buffer and progress
 
 // Progress goes to the dialog only this often, so that its lock stays out of the inner loops.
 constexpr uint32_t kProgressFrames = 256;
