@@ -27,6 +27,7 @@
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "ui/interface_menu.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
@@ -279,7 +280,9 @@ HRESULT CMyD3DApplication::Render()
     DispatchShortcuts();
     if (FAILED(device->BeginScene()))
         return S_OK;
-    // TODO(wire): cPopupMenuHolder::Update
+    // The open menu takes the live input first; the screens then see the neutral set.
+    if (scope.popupMenuHolder)
+        scope.popupMenuHolder->Update();
     // TODO(wire): cInterfaceGlobal::BeginFrame
     // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
@@ -288,7 +291,9 @@ HRESULT CMyD3DApplication::Render()
     // the sound driver is pumped whenever the root screen would be drawn.
     if (!MainMenuShows())
         GetSoundDriver().Pump();
-    // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
+    if (!MainMenuShows() && scope.popupMenuHolder)
+        scope.popupMenuHolder->Render();
+    // TODO(wire): cInterfaceGlobal::Render(-1, -1) unless the main menu shows
     scope.toolTip.Update();
     if (scope.interfaceSounds)
         scope.interfaceSounds->Update();
