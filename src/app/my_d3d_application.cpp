@@ -27,6 +27,7 @@
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "ui/interface_menu.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
@@ -253,7 +254,9 @@ HRESULT CMyD3DApplication::Render()
     DispatchShortcuts();
     if (FAILED(device->BeginScene()))
         return S_OK;
-    // TODO(wire): cPopupMenuHolder::Update
+    // The open menu takes the live input first; the screens then see the neutral set.
+    if (scope.popupMenuHolder)
+        scope.popupMenuHolder->Update();
     // TODO(wire): cInterfaceGlobal::BeginFrame
     // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
@@ -261,7 +264,9 @@ HRESULT CMyD3DApplication::Render()
     // The root screen pumps the sound driver as it draws.
     if (m_pCurrentScreen)
         m_pCurrentScreen->Render(0.0f, 0.0f);
-    // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
+    if (!MainMenuShows() && scope.popupMenuHolder)
+        scope.popupMenuHolder->Render();
+    // TODO(wire): cInterfaceGlobal::Render(-1, -1) unless the main menu shows
     scope.toolTip.Update();
     if (scope.interfaceSounds)
         scope.interfaceSounds->Update();
