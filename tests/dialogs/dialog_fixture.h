@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "ui/widget_fixture.h"
+#include "common/widget_fixture.h"
 
 class cInterfaceGlobal;
 class cInterfaceDialog;
