@@ -1,7 +1,9 @@
 // The dialog fixture: the interface root on the test device, and the program's frame around it.
 #include "dialog_fixture.h"
 
+#include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "core/language_table_fixture.h"
 #include "ui/interface_button.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
@@ -11,6 +13,7 @@ void DialogTest::SetUp()
     WidgetTest::SetUp();
     if (HasFatalFailure())
         return;
+    texts_ = std::make_unique<ScopedLanguageTable>(ReadWholeFile(PULSEMILL_SOURCE_DIR "/data/Language/Language.csv"));
     GlobalScope& scope = Scope();
     scope.screenWidth = static_cast<float>(windowWidth_);
     scope.screenHeight = static_cast<float>(windowHeight_);
@@ -29,6 +32,7 @@ void DialogTest::TearDown()
     delete root_;
     root_ = nullptr;
     dialog_ = nullptr;
+    texts_.reset();
     WidgetTest::TearDown();
 }
 

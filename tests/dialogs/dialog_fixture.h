@@ -2,7 +2,9 @@
 // input's begin, the root's begin (input withheld while a dialog is open), the screen, the root's dialog on top.
 #pragma once
 #include <functional>
+#include <memory>
 
+#include "core/language_table_fixture.h"
 #include "ui/widget_fixture.h"
 
 class cInterfaceGlobal;
@@ -28,6 +30,7 @@ protected:
     void ButtonMiddle(int place, int* outX, int* outY) const;
     void ClickButton(int place, const std::function<void()>& screen = {});
 
+    std::unique_ptr<ScopedLanguageTable> texts_; // the shipped table: the buttons' captions and answer letters
     cInterfaceGlobal* root_ = nullptr;
     cInterfaceDialog* dialog_ = nullptr;
 };
