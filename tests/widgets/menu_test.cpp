@@ -48,6 +48,17 @@ private:
     int* deletions_;
 };
 
+// A latching button of the screen under the menu.
+class ScreenButton : public cInterfaceButton
+{
+public:
+    ScreenButton() : cInterfaceButton(nullptr, nullptr)
+    {
+        SetSprites("SquareButtonOff", "SquareButtonOn", nullptr, nullptr);
+        flags |= BUTTON_LATCHING;
+    }
+};
+
 class MenuTest : public WidgetTest
 {
 protected:
@@ -168,9 +179,7 @@ TEST_F(MenuTest, AClickOnARowChoosesItAndTheScreenBelowSeesNothing)
     MoveTo(40, 40);
     holder_.Open(nullptr, &menu, -1, -1);
     MenuFrame();
-    cInterfaceButton button(nullptr, nullptr);
-    button.SetSprites("SquareButtonOff", "SquareButtonOn", nullptr, nullptr);
-    button.flags |= BUTTON_LATCHING;
+    ScreenButton button;
     cMenuEntry* second = menu.GetEntry(1);
     // The button lies under the second row.
     auto screen = [&] { button.Render(static_cast<float>(RowX(second) - 5), static_cast<float>(RowY(second) - 5)); };
@@ -191,9 +200,7 @@ TEST_F(MenuTest, AClickOutsideCancelsWithAClickAndIsTakenFromTheScreen)
     AddRows(menu, 3);
     MoveTo(40, 40);
     holder_.Open(nullptr, &menu, -1, -1);
-    cInterfaceButton button(nullptr, nullptr);
-    button.SetSprites("SquareButtonOff", "SquareButtonOn", nullptr, nullptr);
-    button.flags |= BUTTON_LATCHING;
+    ScreenButton button;
     auto screen = [&] { button.Render(5, 5); };
     MoveTo(10, 10);
     MenuFrame(screen);
