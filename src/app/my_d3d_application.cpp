@@ -28,6 +28,7 @@
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "ui/interface_global.h"
+#include "ui/interface_menu.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
@@ -282,7 +283,9 @@ HRESULT CMyD3DApplication::Render()
     DispatchShortcuts();
     if (FAILED(device->BeginScene()))
         return S_OK;
-    // TODO(wire): cPopupMenuHolder::Update
+    // The open menu takes the live input first; the screens then see the neutral set.
+    if (scope.popupMenuHolder)
+        scope.popupMenuHolder->Update();
     if (root)
         root->BeginFrame();
     // Holding Escape frees a stuck mouse focus.
@@ -292,7 +295,8 @@ HRESULT CMyD3DApplication::Render()
     // the sound driver is pumped whenever the root screen would be drawn.
     if (!MainMenuShows())
         GetSoundDriver().Pump();
-    // TODO(wire): cPopupMenuHolder::Render unless the main menu shows
+    if (!MainMenuShows() && scope.popupMenuHolder)
+        scope.popupMenuHolder->Render();
     // The dialog is drawn over the main menu too: while it is open every screen's input is withheld, so a
     // dialog nobody sees could never be answered.
     if (root)

@@ -18,6 +18,7 @@
 #include "platform/time/timer.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
+#include "ui/interface_sprite.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ constexpr float kCheckCaptionGap = 4.0f;
 constexpr float kCheckCaptionRise = 3.0f;
 // An aligned caption of a shifted caption button starts this much further left.
 constexpr float kShiftedCaptionLeft = 20.0f;
-
-// With reporting: a missing sprite is dumped and logged by the sprite manager.
-Sprite* LookUpSprite(const char* name)
-{
-    GlobalScope* scope = GlobalScopeOrNull();
-    if (!scope || !scope->spriteManager) {
-        WriteDebugLog("No sprites to find %s in\n", name ? name : "(none)");
-        return nullptr;
-    }
-    return scope->spriteManager->FindSprite(name, true);
-}
 
 float WidthOf(const Sprite* sprite)
 {
@@ -80,14 +70,14 @@ cInterfaceButton::cInterfaceButton(cInterfaceObject* parentObject, const ButtonD
 void cInterfaceButton::SetSprites(const char* offName, const char* onName, const char* overName,
                                   const char* collisionName)
 {
-    offSprite = LookUpSprite(offName);
+    offSprite = FindInterfaceSprite(offName);
     if (onName)
-        onSprite = LookUpSprite(onName);
+        onSprite = FindInterfaceSprite(onName);
     if (overName) {
-        overSprite = LookUpSprite(overName);
+        overSprite = FindInterfaceSprite(overName);
         flags |= BUTTON_HAS_OVER;
     }
-    collisionSprite = collisionName ? LookUpSprite(collisionName) : offSprite;
+    collisionSprite = collisionName ? FindInterfaceSprite(collisionName) : offSprite;
     TakeCollisionSize();
 }
 
@@ -284,7 +274,7 @@ void cInterfaceButton::OnHover()
 
 cInterfaceStatusButton::cInterfaceStatusButton(cInterfaceObject* parentObject, const ButtonDescriptor* descriptor,
                                                const char* statusName)
-    : cInterfaceButton(parentObject, descriptor), statusSprite(LookUpSprite(statusName))
+    : cInterfaceButton(parentObject, descriptor), statusSprite(FindInterfaceSprite(statusName))
 {
 }
 
@@ -347,8 +337,8 @@ cInterfaceButtonCaption::cInterfaceButtonCaption(cInterfaceObject* parentObject,
 void cInterfaceButtonCaption::SetIconSprites(const char* offName, const char* onName)
 {
     if (offName)
-        iconOff = LookUpSprite(offName);
-    iconOn = onName ? LookUpSprite(onName) : iconOff;
+        iconOff = FindInterfaceSprite(offName);
+    iconOn = onName ? FindInterfaceSprite(onName) : iconOff;
 }
 
 void cInterfaceButtonCaption::SetIconOffset(float offsetX, float offsetY)

@@ -7,10 +7,13 @@
 #include "core/sound_fx_manager.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
+#include "ui/interface_menu.h"
 
 void CreateInterfaceManagers(GlobalScope& scope)
 {
-    // TODO(wire): cPopupMenuHolder, replacing one a second call would find
+    // A second call replaces what the first made.
+    delete scope.popupMenuHolder;
+    scope.popupMenuHolder = new cPopupMenuHolder;
     delete scope.interfaceRoot;
     scope.interfaceRoot = new cInterfaceGlobal;
     BindInterfaceRoot(scope.interfaceRoot);
@@ -22,10 +25,11 @@ void CreateInterfaceManagers(GlobalScope& scope)
 
 void ReleaseInterfaceManagers(GlobalScope& scope)
 {
-    delete scope.interfaceSounds;
-    scope.interfaceSounds = nullptr;
     BindInterfaceRoot(nullptr);
     delete scope.interfaceRoot;
     scope.interfaceRoot = nullptr;
-    // TODO(wire): delete cPopupMenuHolder
+    delete scope.popupMenuHolder;
+    scope.popupMenuHolder = nullptr;
+    delete scope.interfaceSounds;
+    scope.interfaceSounds = nullptr;
 }

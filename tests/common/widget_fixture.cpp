@@ -1,5 +1,5 @@
 // The widget fixture: the skin loaded on the device, the test clock, SDL input and the frame.
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 #include <SDL.h>
 
