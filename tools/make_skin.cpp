@@ -603,7 +603,7 @@ void DrawMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
 }
 
 // The flat ground of a row shown in a list.
-void DrawListRow(Canvas& c)
+void DrawPanel(Canvas& c)
 {
     c.Fill([](float, float) { return true; }, Solid(kCellFill));
     c.Fill([&](float, float y) { return y >= c.height - 1.0f; }, Solid(kCellLine));
@@ -611,7 +611,7 @@ void DrawListRow(Canvas& c)
 
 // A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
 // bottom edge. Pieces join without a seam, one below the other.
-void DrawPanel(Canvas& c, const SpriteSpec& spec, float scale)
+void DrawDialogFrame(Canvas& c, const SpriteSpec& spec, float scale)
 {
     const float w = static_cast<float>(c.width);
     const float h = static_cast<float>(c.height);
@@ -689,6 +689,12 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawPlaybar(c);
     else if (spec.kind == "handle")
         DrawHandle(c);
+    else if (spec.kind == "frame")
+        DrawDialogFrame(c, spec, scale);
+    else if (spec.kind == "icon")
+        DrawIcon(c, spec);
+    else if (spec.kind == "disc")
+        DrawDiscSegment(c);
     else if (spec.kind == "knob")
         DrawKnob(c, spec, scale);
     else if (spec.kind == "angled")
@@ -699,14 +705,8 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawBarPiece(c, spec, scale, kFrame, kCellFill, kCellLine);
     else if (spec.kind == "menu")
         DrawMenuPiece(c, spec, scale);
-    else if (spec.kind == "listrow")
-        DrawListRow(c);
     else if (spec.kind == "panel")
-        DrawPanel(c, spec, scale);
-    else if (spec.kind == "icon")
-        DrawIcon(c, spec);
-    else if (spec.kind == "disc")
-        DrawDiscSegment(c);
+        DrawPanel(c);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

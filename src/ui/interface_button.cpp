@@ -17,8 +17,8 @@
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
 #include "ui/interface_fonts.h"
-#include "ui/interface_sprite.h"
 #include "ui/interface_global.h"
+#include "ui/interface_sprite.h"
 
 namespace {
 

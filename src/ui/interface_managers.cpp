@@ -11,6 +11,7 @@
 
 void CreateInterfaceManagers(GlobalScope& scope)
 {
+    // A second call replaces what the first made.
     delete scope.popupMenuHolder;
     scope.popupMenuHolder = new cPopupMenuHolder;
     delete scope.interfaceRoot;
@@ -24,11 +25,11 @@ void CreateInterfaceManagers(GlobalScope& scope)
 
 void ReleaseInterfaceManagers(GlobalScope& scope)
 {
-    delete scope.interfaceSounds;
-    scope.interfaceSounds = nullptr;
     BindInterfaceRoot(nullptr);
     delete scope.interfaceRoot;
     scope.interfaceRoot = nullptr;
     delete scope.popupMenuHolder;
     scope.popupMenuHolder = nullptr;
+    delete scope.interfaceSounds;
+    scope.interfaceSounds = nullptr;
 }

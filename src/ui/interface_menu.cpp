@@ -251,7 +251,16 @@ void cInterfaceMenu::Clear()
 void cInterfaceMenu::UpdateSize()
 {
     width = WidthOf(middleSprite);
-    height = HeightOf(middleSprite) * static_cast<float>(entries.size());
+    height = FrameHeight(entries.size());
+}
+
+float cInterfaceMenu::FrameHeight(size_t rows) const
+{
+    // All that is drawn counts as inside, so a press on the last row's lower edge or on the frame keeps the
+    // menu open.
+    if (rows == 0)
+        return HeightOf(bottomSprite);
+    return HeightOf(topSprite) + HeightOf(middleSprite) * static_cast<float>(rows - 1) + HeightOf(bottomSprite);
 }
 
 void cInterfaceMenu::Render(float, float)
@@ -315,7 +324,9 @@ cInterfaceMenuList::cInterfaceMenuList(cInterfaceObject* parentObject, int32_t v
     parent = parentObject;
     UpdateSize();
     const auto rows = static_cast<float>(visibleRowCount);
-    scrollBar = std::make_unique<cInterfaceScrollBarVertBack>(this, rows, rows, 0.0f, height, "", 0.0f,
+    // The bar's back stands as far inside the frame's bottom as its top stands below the frame's top.
+    scrollBar = std::make_unique<cInterfaceScrollBarVertBack>(this, rows, rows, 0.0f, height - 2.0f * ScaledY(kListBarY),
+                                                              "", 0.0f,
                                                               kListBarEndCap, "RightClickScroll_Left1",
                                                               "RightClickScroll_Left2", "RightClickScroll_Left3");
     scrollBar->SetSprites("ScrollBarVertTop2", "ScrollBarVertMiddle2", "ScrollBarVertBottom2");
@@ -326,7 +337,7 @@ cInterfaceMenuList::~cInterfaceMenuList() = default;
 void cInterfaceMenuList::UpdateSize()
 {
     width = WidthOf(middleSprite);
-    height = HeightOf(middleSprite) * static_cast<float>(visibleRowCount);
+    height = FrameHeight(static_cast<size_t>(visibleRowCount));
 }
 
 void cInterfaceMenuList::Render(float, float)

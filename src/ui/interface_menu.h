@@ -136,6 +136,8 @@ public:
     Sprite* middleSprite;
 
 protected:
+    // The height of the frame drawn around that many rows.
+    float FrameHeight(size_t rows) const;
     // Rows first .. last - 1 on their frame sprites from (atX, atY); only these can be hit this frame.
     void RenderEntries(float atX, float atY, size_t first, size_t last);
 };

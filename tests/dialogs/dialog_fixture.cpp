@@ -1,7 +1,9 @@
 // The dialog fixture: the interface root on the test device, and the program's frame around it.
 #include "dialog_fixture.h"
 
+#include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "core/language_table_fixture.h"
 #include "ui/interface_button.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
@@ -11,9 +13,12 @@ void DialogTest::SetUp()
     WidgetTest::SetUp();
     if (HasFatalFailure())
         return;
+    texts_ = std::make_unique<ScopedLanguageTable>(ReadWholeFile(PULSEMILL_SOURCE_DIR "/data/Language/Language.csv"));
     GlobalScope& scope = Scope();
     scope.screenWidth = static_cast<float>(windowWidth_);
     scope.screenHeight = static_cast<float>(windowHeight_);
+    savedHolder_ = scope.popupMenuHolder;
+    scope.popupMenuHolder = &holder_;
     root_ = new cInterfaceGlobal;
     scope.interfaceRoot = root_;
     BindInterfaceRoot(root_);
@@ -29,6 +34,9 @@ void DialogTest::TearDown()
     delete root_;
     root_ = nullptr;
     dialog_ = nullptr;
+    holder_.menu = nullptr;
+    scope.popupMenuHolder = savedHolder_;
+    texts_.reset();
     WidgetTest::TearDown();
 }
 
@@ -36,9 +44,11 @@ void DialogTest::RootFrame(const std::function<void()>& screen)
 {
     root_->UpdatePulses();
     Frame([&] {
+        holder_.Update();
         root_->BeginFrame();
         if (screen)
             screen();
+        holder_.Render();
         root_->Render(-1.0f, -1.0f);
     });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "dialog_fixture.h"
@@ -151,6 +152,7 @@ struct LimitCase
     std::vector<const char*> typed;
     const char* expected;
 };
+PRINT_CASE_NAME(LimitCase)
 
 class EditLimitTest : public EditTextTest, public ::testing::WithParamInterface<LimitCase>
 {
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"FileNamesRefuseDotsAndQuestionMarks", EDIT_FILE_NAME, -1, {"a", ".", "?", "-", "_", ":", "b"},
                   "a-_b"},
         LimitCase{"LineBreaksAndBackslashesAreNeverTyped", 0, -1, {"a", "^", "\\", "b"}, "ab"}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+    CaseName<LimitCase>);
 
 TEST_F(EditTextTest, TheWidthLimitStopsALineShortOfTheWrapWidth)
 {
@@ -202,6 +204,7 @@ struct EndCase
     bool ends;
     const char* expected;
 };
+PRINT_CASE_NAME(EndCase)
 
 class EditEndTest : public EditTextTest, public ::testing::WithParamInterface<EndCase>
 {
@@ -246,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"EscapeRestoresIt", Ending::Escape, 0, true, "old"},
                       EndCase{"EnterEndsWithItsFlag", Ending::Enter, EDIT_ENTER_ENDS, true, "old!"},
                       EndCase{"EnterWithoutTheFlagGoesOnEditing", Ending::Enter, 0, false, "old!"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    CaseName<EndCase>);
 
 TEST_F(EditTextTest, AFieldThatStartsEmptyGetsItsTextBackOnlyWhenLeftEmpty)
 {
