@@ -307,12 +307,16 @@ void TrackGrid::RenderPanel()
 
 namespace {
 
-// Song time in hundredths of a second, from whole frames: a per-bar rounding would drift over the song.
-uint32_t BarsToHundredths(int32_t bars)
+} // namespace
+
+// From whole frames: a time rounded per bar would drift by half a second over the song.
+uint32_t TrackGrid::BarsToHundredths(int32_t bars)
 {
     const uint64_t frames = static_cast<uint64_t>(std::max(0, bars)) * GetSoundDriver().GetSamplesPerBar();
     return static_cast<uint32_t>(frames * 100 / SoundDriver::kSampleRate);
 }
+
+namespace {
 
 void DrawTime(Font* font, float atX, float atY, uint32_t hundredths)
 {
