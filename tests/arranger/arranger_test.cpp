@@ -2,8 +2,11 @@
 // copying and moving clips by dragging (with undo), the bar header's range, scrolling and zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arranger/track_actions.h"
 #include "arranger_fixture.h"
+#include "common/recording_device.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
 #include "song/song_data.h"
@@ -318,4 +321,27 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
     arranger_->SetClipSelectMode(true);
     arranger_->GetSelection().SelectClipAt(3, 3);
     EXPECT_TRUE(arranger_->GetSelection().IsEmpty()) << "clip mode on an empty cell selects nothing";
+}
+
+TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
+{
+    auto gridDraws = [this] {
+        recorder_->ClearRecord();
+        GridFrame();
+        int indexed = 0;
+        for (const RecordedDraw& draw : recorder_->Draws())
+            indexed += draw.indexed ? 1 : 0;
+        return indexed;
+    };
+    PlaceClip(0, 0, 1);
+    const int fewClips = gridDraws();
+    for (int track = 1; track < kSongTracks; ++track)
+        for (int bar = 0; bar < kSongBars; bar += 3)
+            PlaceClip(track, bar, std::min(3, kSongBars - bar));
+    const int fullGrid = gridDraws();
+    // Some 300 cells in view, each a background and a piece of a clip: the cells' two sheets and the bar
+    // header's, in batches of up to 256 quads, however many clips there are.
+    EXPECT_LE(fullGrid, fewClips + 1);
+    EXPECT_LE(fullGrid, 6);
+    EXPECT_GE(arranger_->GetVisibleBars(), 13);
 }
