@@ -6,6 +6,8 @@
 
 #include "arranger/track_actions.h"
 #include "arranger_fixture.h"
+#include "audio/sound_driver.h"
+#include "ui/interface_button.h"
 #include "common/recording_device.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
@@ -344,4 +346,29 @@ TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
     EXPECT_LE(fullGrid, fewClips + 1);
     EXPECT_LE(fullGrid, 6);
     EXPECT_GE(arranger_->GetVisibleBars(), 13);
+}
+
+TEST_F(ArrangerTest, RestingOnAClipShowsItsNameAsAToolTip)
+{
+    PlaceClip(2, 3, 2);
+    Play({{InputStep::MOVE, static_cast<int>(CellX(4)), static_cast<int>(CellY(2))}});
+    Frames(30, 20, [this] { grid_->Render(0.0f, 0.0f); });
+    EXPECT_EQ(Scope().toolTip.text, "Test");
+    EXPECT_EQ(Scope().toolTip.state, TOOLTIP_SHOWING);
+}
+
+TEST_F(ArrangerTest, TheMuteButtonTogglesTheOutputAndPulsesWhileMuted)
+{
+    cInterfaceObject* mute = arranger_->children.FindChild(ARRANGER_MUTE_BUTTON);
+    ASSERT_NE(mute, nullptr);
+    ASSERT_FALSE(GetSoundDriver().IsMuted());
+    const int x = static_cast<int>(mute->x + mute->width / 2);
+    const int y = static_cast<int>(mute->y + mute->height / 2);
+    Play({{InputStep::MOVE, x, y}, {InputStep::PRESS_LEFT}, {InputStep::RELEASE_LEFT}});
+    EXPECT_TRUE(GetSoundDriver().IsMuted());
+    EXPECT_TRUE(mute->HasFlags(BUTTON_PULSING));
+    Play({{InputStep::PRESS_LEFT}, {InputStep::RELEASE_LEFT}});
+    EXPECT_FALSE(GetSoundDriver().IsMuted());
+    EXPECT_FALSE(mute->HasFlags(BUTTON_PULSING));
+    EXPECT_EQ(arranger_->GetRangeStart(), 0) << "a press on the mute button is not one on the bar header";
 }
