@@ -19,6 +19,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
+#include "core/app_settings.h"
 #include "core/device_viewports.h"
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
@@ -249,8 +250,8 @@ std::string TrackGrid::GetWebLinkAddress()
     GlobalScope& scope = GetGlobalScope();
     Script script;
     std::string link;
-    if (scope.lexer.LoadScript(std::string(scope.programFolder) + "Scripts\\AppSettings.script", script, false,
-                               scope.resolution.GetName()))
+    const std::string folder = scope.appSettings ? scope.appSettings->GetFolder() : std::string();
+    if (scope.lexer.LoadScript(folder + "Scripts\\AppSettings.script", script, false, scope.resolution.GetName()))
         script.GetString("WebLink", link);
     if (!link.empty())
         return link;

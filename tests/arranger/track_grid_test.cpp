@@ -8,6 +8,7 @@
 #include "arranger_fixture.h"
 #include "audio/sound_driver.h"
 #include "common/debug_log_text.h"
+#include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/undo_manager.h"
@@ -157,4 +158,12 @@ TEST_F(ArrangerTest, ANewSongStopsPlaybackEmptiesTheGridAndThePalettesAndIsUnmod
     EXPECT_EQ(arranger_->GetCursorBar(), 0);
     EXPECT_EQ(arranger_->GetRangeStart(), 0);
     GridFrames(2); // nothing drawn reads what went
+}
+
+TEST_F(ArrangerTest, TheWebLinkIsTheApplicationSettingsOrElseTheReadmeBesideTheProgram)
+{
+    const std::string readme = TrackGrid::GetWebLinkAddress();
+    EXPECT_EQ(readme, std::string(Scope().programFolder) + "README.md");
+    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script", "WebLink = \"https://example.org/pulsemill\";\n");
+    EXPECT_EQ(TrackGrid::GetWebLinkAddress(), "https://example.org/pulsemill");
 }
