@@ -456,6 +456,54 @@ void DrawSelect(Canvas& c)
     c.Fill([](float, float y) { return y < 1.0f; }, Solid(Rgb(0xFFE2A8, 0.7f)));
 }
 
+// A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
+// bottom edge. Pieces join without a seam, one below the other.
+void DrawPanel(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float s = std::max(1.0f, scale);
+    const bool top = spec.state == "top";
+    const bool bottom = spec.state == "bottom";
+    const float titleBottom = 24.0f * scale;
+    c.Fill([&](float, float) { return true; }, Solid(Rgb(0x24272C)));
+    c.Fill([&](float x, float y) { return x < s || x >= w - s || (top && y < s) || (bottom && y >= h - s); },
+           Solid(kOverEdge));
+    if (top)
+        c.Fill([&](float x, float y) { return y >= s && y < titleBottom && x >= s && x < w - s; },
+               Vertical(kFaceTop, kFaceBottom, s, titleBottom));
+}
+
+// The dialog's icons on a round face: a question mark, an "i" or an exclamation mark.
+void DrawIcon(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float r = std::min(w, h) * 0.5f - 0.5f;
+    const Colour face = spec.state == "warning" ? kAccentTop : spec.state == "question" ? kPanBlue : Rgb(0x5CB85C);
+    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, r}), Solid(face));
+    const Colour ink = kSymbolOnAccent;
+    const float t = std::max(1.0f, r * 0.16f);
+    if (spec.state == "question") {
+        c.Fill(InsideOf(Capsule{w * 0.38f, h * 0.32f, w * 0.62f, h * 0.32f, t}), Solid(ink));
+        c.Fill(InsideOf(Capsule{w * 0.62f, h * 0.32f, w * 0.5f, h * 0.55f, t}), Solid(ink));
+        c.Fill(InsideOf(Circle{w * 0.5f, h * 0.75f, t * 1.1f}), Solid(ink));
+    } else {
+        const bool info = spec.state == "info";
+        c.Fill(InsideOf(Capsule{w * 0.5f, info ? h * 0.45f : h * 0.25f, w * 0.5f, info ? h * 0.75f : h * 0.58f, t}),
+               Solid(ink));
+        c.Fill(InsideOf(Circle{w * 0.5f, info ? h * 0.28f : h * 0.75f, t * 1.1f}), Solid(ink));
+    }
+}
+
+// One segment of the CD display's turning disc: a light dot, white so that its alpha shows how bright it is.
+void DrawDiscSegment(Canvas& c)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, std::min(w, h) * 0.5f - 0.5f}), Solid(Rgb(0xFFFFFF)));
+}
+
 // A slider's knob: a raised face with a grip line across its long side; coll is its mask.
 void DrawKnob(Canvas& c, const SpriteSpec& spec, float scale)
 {
@@ -539,7 +587,7 @@ void DrawMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
 }
 
 // The flat ground of a row shown in a list.
-void DrawPanel(Canvas& c)
+void DrawRowGround(Canvas& c)
 {
     c.Fill([](float, float) { return true; }, Solid(kCellFill));
     c.Fill([&](float, float y) { return y >= c.height - 1.0f; }, Solid(kCellLine));
@@ -577,8 +625,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawBarPiece(c, spec, scale, kFrame, kCellFill, kCellLine);
     else if (spec.kind == "menu")
         DrawMenuPiece(c, spec, scale);
+    else if (spec.kind == "rowground")
+        DrawRowGround(c);
     else if (spec.kind == "panel")
-        DrawPanel(c);
+        DrawPanel(c, spec, scale);
+    else if (spec.kind == "icon")
+        DrawIcon(c, spec);
+    else if (spec.kind == "disc")
+        DrawDiscSegment(c);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

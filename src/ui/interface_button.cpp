@@ -17,6 +17,7 @@
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
 #include "ui/interface_fonts.h"
+#include "ui/interface_global.h"
 #include "ui/interface_sprite.h"
 
 namespace {
@@ -147,7 +148,9 @@ uint32_t cInterfaceButton::DrawColour() const
         return kBlackColour;
     if (HasFlags(OBJ_GREYED))
         return kGreyColour;
-    // TODO(wire): with BUTTON_PULSING, PulseAnimation::AlphaToARGB(0x00FFFFFF) of the interface root's first pulse
+    if (HasFlags(BUTTON_PULSING))
+        if (const cInterfaceGlobal* root = GetInterfaceRoot())
+            return root->pulses[0].AlphaToARGB(0x00FFFFFF);
     return kWhiteColour;
 }
 
@@ -384,5 +387,6 @@ void cInterfaceButtonCaption::Render(float atX, float atY)
 
 cInterfaceButtonBlank::cInterfaceButtonBlank(cInterfaceObject* parentObject) : cInterfaceButton(parentObject, nullptr)
 {
-    // TODO(wire): cInterfaceGlobal::SetupBlankButton(this, no text): the shared blank face, momentary
+    if (cInterfaceGlobal* root = GetInterfaceRoot())
+        root->SetupBlankButton(this, nullptr);
 }
