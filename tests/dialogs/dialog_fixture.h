@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/language_table_fixture.h"
-#include "ui/widget_fixture.h"
+#include "common/widget_fixture.h"
 
 class cInterfaceGlobal;
 class cInterfaceDialog;
