@@ -8,7 +8,7 @@
 
 #include "arranger/track_arranger.h"
 #include "arranger/track_grid.h"
-#include "ui/widget_fixture.h"
+#include "common/widget_fixture.h"
 
 class SoundClip;
 

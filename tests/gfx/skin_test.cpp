@@ -29,6 +29,11 @@ const char* const kInterfaceRootSprites[] = {
     "DialNormal",       "DialRedBlue",    "SquareButtonOn", "SquareButtonOff", "BUTTON_REDX_UP", "BUTTON_REDX_DOWN",
     "BlankButtonOn",    "BlankButtonOff", "PlayButtonOn",   "PlayButtonOff",   "PlayButtonColl", "SQUARE_BUTTON_COLL"};
 
+// Sprites the widgets are handed by name through their constructors and setters, past the scan below.
+const char* const kWidgetSpritesByArgument[] = {
+    "ScrollBarVertTop2",      "ScrollBarVertMiddle2",   "ScrollBarVertBottom2",  "RightClickScroll_Left1",
+    "RightClickScroll_Left2", "RightClickScroll_Left3", "ScrollBarHorizLeft",    "ScrollBarHorizRight"};
+
 // Every name the sources pass as a literal to the call.
 std::set<std::string> NamesPassedTo(const std::string& call)
 {
@@ -71,7 +76,9 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
 {
     Sprites().LoadFolder(Folder().c_str(), true);
     std::set<std::string> sprites = NamesPassedTo("FindSprite");
+    sprites.merge(NamesPassedTo("FindInterfaceSprite"));
     sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
+    sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
     std::set<std::string> fonts = NamesPassedTo("FindFont");
     fonts.insert(std::begin(kInterfaceRootFonts), std::end(kInterfaceRootFonts));
     EXPECT_TRUE(sprites.count("SoundClipEmpty")) << "the scan of the sources found nothing";
