@@ -215,8 +215,12 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
     // TODO(wire): refused while the sample studio plays or records
     if (GetSongTransport().IsPlaying())
         return;
-    if (!m_pMainMenu)
-        return; // TODO(wire): cMainMenu
+    // TODO(wire): cMainMenu. Without it the track screen stays, so a frame always has a screen to draw.
+    if (!m_pMainMenu) {
+        if (!m_pCurrentScreen)
+            ShowScreen(false, false);
+        return;
+    }
     (void)slideIn; // TODO(wire): cMainMenu::CaptureTrackScreen when slideIn
     m_pCurrentScreen = reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
     scope.clearColour = 0xFF000000;

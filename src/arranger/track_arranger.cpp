@@ -225,6 +225,8 @@ cTrackArranger::cTrackArranger(TrackGrid* parentGrid, float screenWidth)
     Script layout;
     if (LoadLayoutScript("TrackArranger", layout, false))
         children.LoadLayout(layout);
+    // The buttons' places are design pixels of the small screen.
+    children.ScaleAll();
     SetClipSelectMode(true);
     SetVolSelectMode(false);
     SetPanSelectMode(false);

@@ -19,6 +19,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
+#include "core/app_settings.h"
 #include "core/device_viewports.h"
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
@@ -249,8 +250,8 @@ std::string TrackGrid::GetWebLinkAddress()
     GlobalScope& scope = GetGlobalScope();
     Script script;
     std::string link;
-    if (scope.lexer.LoadScript(std::string(scope.programFolder) + "Scripts\\AppSettings.script", script, false,
-                               scope.resolution.GetName()))
+    const std::string folder = scope.appSettings ? scope.appSettings->GetFolder() : std::string();
+    if (scope.lexer.LoadScript(folder + "Scripts\\AppSettings.script", script, false, scope.resolution.GetName()))
         script.GetString("WebLink", link);
     if (!link.empty())
         return link;
@@ -307,12 +308,16 @@ void TrackGrid::RenderPanel()
 
 namespace {
 
-// Song time in hundredths of a second, from whole frames: a per-bar rounding would drift over the song.
-uint32_t BarsToHundredths(int32_t bars)
+} // namespace
+
+// From whole frames: a time rounded per bar would drift by half a second over the song.
+uint32_t TrackGrid::BarsToHundredths(int32_t bars)
 {
     const uint64_t frames = static_cast<uint64_t>(std::max(0, bars)) * GetSoundDriver().GetSamplesPerBar();
     return static_cast<uint32_t>(frames * 100 / SoundDriver::kSampleRate);
 }
+
+namespace {
 
 void DrawTime(Font* font, float atX, float atY, uint32_t hundredths)
 {

@@ -77,6 +77,8 @@ public:
 
     // The song-time texts above the grid: cursor or play position, song length, time played.
     void DrawTimes(float atX, float atY);
+    // The song time of so many bars at the driver's tempo, in hundredths of a second.
+    static uint32_t BarsToHundredths(int32_t bars);
 
     float GetZoom() const { return zoom_; }
     void SetZoom(float zoom) { zoom_ = zoom; }

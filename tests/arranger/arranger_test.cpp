@@ -2,8 +2,13 @@
 // copying and moving clips by dragging (with undo), the bar header's range, scrolling and zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arranger/track_actions.h"
 #include "arranger_fixture.h"
+#include "audio/sound_driver.h"
+#include "ui/interface_button.h"
+#include "common/recording_device.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
 #include "song/song_data.h"
@@ -318,4 +323,52 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
     arranger_->SetClipSelectMode(true);
     arranger_->GetSelection().SelectClipAt(3, 3);
     EXPECT_TRUE(arranger_->GetSelection().IsEmpty()) << "clip mode on an empty cell selects nothing";
+}
+
+TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
+{
+    auto gridDraws = [this] {
+        recorder_->ClearRecord();
+        GridFrame();
+        int indexed = 0;
+        for (const RecordedDraw& draw : recorder_->Draws())
+            indexed += draw.indexed ? 1 : 0;
+        return indexed;
+    };
+    PlaceClip(0, 0, 1);
+    const int fewClips = gridDraws();
+    for (int track = 1; track < kSongTracks; ++track)
+        for (int bar = 0; bar < kSongBars; bar += 3)
+            PlaceClip(track, bar, std::min(3, kSongBars - bar));
+    const int fullGrid = gridDraws();
+    // Some 300 cells in view, each a background and a piece of a clip: the cells' two sheets and the bar
+    // header's, in batches of up to 256 quads, however many clips there are.
+    EXPECT_LE(fullGrid, fewClips + 1);
+    EXPECT_LE(fullGrid, 6);
+    EXPECT_GE(arranger_->GetVisibleBars(), 13);
+}
+
+TEST_F(ArrangerTest, RestingOnAClipShowsItsNameAsAToolTip)
+{
+    PlaceClip(2, 3, 2);
+    Play({{InputStep::MOVE, static_cast<int>(CellX(4)), static_cast<int>(CellY(2))}});
+    Frames(30, 20, [this] { grid_->Render(0.0f, 0.0f); });
+    EXPECT_EQ(Scope().toolTip.text, "Test");
+    EXPECT_EQ(Scope().toolTip.state, TOOLTIP_SHOWING);
+}
+
+TEST_F(ArrangerTest, TheMuteButtonTogglesTheOutputAndPulsesWhileMuted)
+{
+    cInterfaceObject* mute = arranger_->children.FindChild(ARRANGER_MUTE_BUTTON);
+    ASSERT_NE(mute, nullptr);
+    ASSERT_FALSE(GetSoundDriver().IsMuted());
+    const int x = static_cast<int>(mute->x + mute->width / 2);
+    const int y = static_cast<int>(mute->y + mute->height / 2);
+    Play({{InputStep::MOVE, x, y}, {InputStep::PRESS_LEFT}, {InputStep::RELEASE_LEFT}});
+    EXPECT_TRUE(GetSoundDriver().IsMuted());
+    EXPECT_TRUE(mute->HasFlags(BUTTON_PULSING));
+    Play({{InputStep::PRESS_LEFT}, {InputStep::RELEASE_LEFT}});
+    EXPECT_FALSE(GetSoundDriver().IsMuted());
+    EXPECT_FALSE(mute->HasFlags(BUTTON_PULSING));
+    EXPECT_EQ(arranger_->GetRangeStart(), 0) << "a press on the mute button is not one on the bar header";
 }
