@@ -657,6 +657,154 @@ void DrawDiscSegment(Canvas& c)
     c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, std::min(w, h) * 0.5f - 0.5f}), Solid(Rgb(0xFFFFFF)));
 }
 
+// The track screen's buttons: a raised face with the symbol that the sprite's name stands for, dark on the lit
+// face; coll is the face's mask.
+void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(outer));
+        return;
+    }
+    RaisedFace(c, outer, spec.state);
+    const Colour ink = spec.state == "on" ? kSymbolOnAccent : kSymbol;
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.28f;
+    const float t = std::max(0.8f, r * 0.18f);
+    auto starts = [&](const char* prefix) { return spec.name.rfind(prefix, 0) == 0; };
+    auto triangle = [&](float tipX, float baseX) {
+        c.Fill(InsideOf(Triangle{{baseX, baseX, tipX}, {cy - r, cy + r, cy}}), Solid(ink));
+    };
+    auto bar = [&](float bx) { c.Fill(InsideOf(Capsule{bx, cy - r, bx, cy + r, t}), Solid(ink)); };
+    auto line = [&](float x0, float y0, float x1, float y1) {
+        c.Fill(InsideOf(Capsule{x0, y0, x1, y1, t}), Solid(ink));
+    };
+    auto ring = [&](float radius) {
+        c.Fill([&](float x, float y) {
+            const float d = std::hypot(x - cx, y - cy);
+            return d <= radius && d >= radius - 2.0f * t;
+        }, Solid(ink));
+    };
+    if (starts("MainPlay")) {
+        triangle(cx + r, cx - r * 0.8f);
+    } else if (starts("MainStop")) {
+        c.Fill(InsideOf(Box{cx - r * 0.8f, cy - r * 0.8f, cx + r * 0.8f, cy + r * 0.8f, t}), Solid(ink));
+    } else if (starts("MainRewind")) {
+        triangle(cx - r, cx);
+        triangle(cx, cx + r);
+    } else if (starts("MainFastForward")) {
+        triangle(cx + r, cx);
+        triangle(cx, cx - r);
+    } else if (starts("MainStartTrack")) {
+        bar(cx - r);
+        triangle(cx - r * 0.6f, cx + r);
+    } else if (starts("MainEndTrack")) {
+        triangle(cx + r * 0.6f, cx - r);
+        bar(cx + r);
+    } else if (starts("MainLoop")) {
+        ring(r);
+    } else if (starts("MainVolEnv")) {
+        c.Fill(InsideOf(Triangle{{cx - r * 1.4f, cx + r * 1.4f, cx + r * 1.4f}, {cy + r, cy + r, cy - r}}),
+               Solid(ink));
+    } else if (starts("MainPanEnv")) {
+        line(cx - r * 1.4f, cy, cx + r * 1.4f, cy);
+        triangle(cx - r * 1.4f, cx - r * 0.6f);
+        triangle(cx + r * 1.4f, cx + r * 0.6f);
+    } else if (starts("MainArchive")) {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r, cy + i * r * 0.7f, cx + r, cy + i * r * 0.7f);
+    } else if (starts("MainSample")) {
+        for (int i = -2; i <= 2; ++i) {
+            const float bx = cx + i * r * 0.45f;
+            const float half = r * (i % 2 == 0 ? 1.0f : 0.5f);
+            line(bx, cy - half, bx, cy + half);
+        }
+    } else if (starts("MainEffects")) {
+        ring(r);
+        c.Fill(InsideOf(Circle{cx, cy, t * 1.5f}), Solid(ink));
+    } else if (starts("MainPlugIn")) {
+        c.Fill(InsideOf(Box{cx - r * 0.7f, cy - r * 0.3f, cx + r * 0.7f, cy + r, t}), Solid(ink));
+        line(cx - r * 0.35f, cy - r, cx - r * 0.35f, cy - r * 0.3f);
+        line(cx + r * 0.35f, cy - r, cx + r * 0.35f, cy - r * 0.3f);
+    } else if (starts("Undo") || starts("Redo")) {
+        const bool undo = starts("Undo");
+        line(cx - r, cy, cx + r, cy);
+        triangle(undo ? cx - r * 1.2f : cx + r * 1.2f, undo ? cx - r * 0.2f : cx + r * 0.2f);
+    } else if (starts("MainMini")) {
+        line(cx - r, cy + r * 0.6f, cx + r, cy + r * 0.6f);
+    } else if (starts("MainMenu")) {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r, cy + i * r * 0.7f, cx + r, cy + i * r * 0.7f);
+    } else if (starts("MainHelp")) {
+        ring(r);
+        c.Fill(InsideOf(Circle{cx, cy + r * 0.35f, t * 1.2f}), Solid(ink));
+        line(cx, cy - r * 0.45f, cx, cy);
+    } else if (starts("MainFileMan")) {
+        c.Fill(InsideOf(Box{cx - r, cy - r * 0.5f, cx + r, cy + r, t}), Solid(ink));
+        c.Fill(InsideOf(Box{cx - r, cy - r * 0.8f, cx, cy, t}), Solid(ink));
+    } else if (starts("MainCDBurn")) {
+        ring(r);
+        ring(r * 0.35f);
+    } else if (starts("MainWebLink")) {
+        ring(r);
+        line(cx - r, cy, cx + r, cy);
+        line(cx, cy - r, cx, cy + r);
+    } else if (starts("MainConfig")) {
+        ring(r * 0.75f);
+        for (int i = 0; i < 4; ++i) {
+            const float a = static_cast<float>(i) * 0.7853982f;
+            line(cx - std::cos(a) * r, cy - std::sin(a) * r, cx + std::cos(a) * r, cy + std::sin(a) * r);
+        }
+        c.Fill(InsideOf(Circle{cx, cy, r * 0.45f}), Solid(spec.state == "on" ? kAccentTop : kFaceBottom));
+    } else if (starts("TrackRowReset")) {
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx + r, cy - r, cx - r, cy + r);
+    }
+}
+
+// The ground of the top and bottom bars: a dark panel with a light edge on the side that meets the grid.
+void DrawBarGround(Canvas& c, const SpriteSpec& spec)
+{
+    const float h = static_cast<float>(c.height);
+    const bool top = spec.state == "top";
+    c.Fill([](float, float) { return true; }, Vertical(Rgb(0x2A2E35), Rgb(0x1A1D22), 0.0f, h));
+    c.Fill([&](float, float y) { return top ? y >= h - 1.0f : y < 1.0f; }, Solid(kOverEdge));
+}
+
+// A track's header in the column left of the grid: the top and bottom pieces and the middle that stretches.
+void DrawRowHeadPiece(Canvas& c, const SpriteSpec& spec)
+{
+    const float h = static_cast<float>(c.height);
+    const float w = static_cast<float>(c.width);
+    c.Fill([](float, float) { return true; }, Solid(Rgb(0x2B2F36)));
+    c.Fill([&](float x, float) { return x < 1.0f || x >= w - 1.0f; }, Solid(kFrame));
+    if (spec.state == "top")
+        c.Fill([](float, float y) { return y < 1.0f; }, Solid(kOverEdge));
+    else if (spec.state == "bottom")
+        c.Fill([&](float, float y) { return y >= h - 1.0f; }, Solid(kFrame));
+}
+
+// The header's gauges: the frame is only an outline, so the bars drawn under it show through.
+void DrawGauge(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    if (spec.state == "frame") {
+        c.Fill([&](float x, float y) { return x < 1.0f || x >= w - 1.0f || y < 1.0f || y >= h - 1.0f; },
+               Solid(kOverEdge));
+        return;
+    }
+    if (spec.state == "line") {
+        c.Fill([](float, float) { return true; }, Solid(Rgb(0xFFFFFF)));
+        return;
+    }
+    const Colour top = spec.state == "blue" ? kPanBlue : spec.state == "red" ? kPanRed : kAccentTop;
+    c.Fill([](float, float) { return true; }, Vertical(top, spec.state == "vol" ? kAccentBottom : top, 0.0f, h));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -707,6 +855,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawMenuPiece(c, spec, scale);
     else if (spec.kind == "panel")
         DrawPanel(c);
+    else if (spec.kind == "symbol")
+        DrawSymbolButton(c, spec, scale);
+    else if (spec.kind == "barground")
+        DrawBarGround(c, spec);
+    else if (spec.kind == "rowhead")
+        DrawRowHeadPiece(c, spec);
+    else if (spec.kind == "gauge")
+        DrawGauge(c, spec);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

@@ -24,4 +24,6 @@ enum TextId : int {
     TEXT_PRESET_NAME_TAKEN = 204,
     TEXT_CD_READING = 220,
     TEXT_CD_TRACK = 221,
+    // The track screen's row headers.
+    TEXT_RESET_CURVE_QUESTION = 196,
 };
