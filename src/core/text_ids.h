@@ -13,4 +13,9 @@ enum TextId : int {
     TEXT_DEFAULT_SONG_INFO = 413,
     TEXT_DEFAULT_SONG_NAME = 414,
     TEXT_OPENING = 418,         // the splash line once everything is made
+    // Song and clip files.
+    TEXT_MISSING_PLUGINS_TITLE = 65,
+    TEXT_SONG_MISSING_PLUGIN = 262, // before "^" and the missing plug-in's text
+    TEXT_CLIP_MISSING_PLUGIN = 263, // the same for a clip file
+    TEXT_CANNOT_OPEN_CLIP = 264,    // before the clip file's path
 };
