@@ -174,29 +174,29 @@ constexpr uint32_t kChunksBetweenClockReads = 64;
 // Files of many small records go through a larger buffer than stdio's own.
 constexpr size_t kFileBufferSize = 1 << 16;
 
-// Walks the 1,120 points of a track in order and writes one record a run of equal values.
-void WriteCurveRuns(CheckedWriter& out, uint32_t id, int track, bool volume)
+// Walks the 1,120 points of a track in order and writes one record a run of equal values, the track's records
+// in one write.
+void WriteCurveRuns(CheckedWriter& out, uint32_t id, int track, bool volume, std::vector<CurveRecord>& records)
 {
     const SongData& song = GetSongData();
-    auto point = [&](uint32_t k) {
-        const SongCell* cell = song.GetCell(track, static_cast<int>(k / kCurvePointsPerBar));
-        return volume ? cell->volumePoints[k % kCurvePointsPerBar] : cell->panPoints[k % kCurvePointsPerBar];
-    };
-    float value = point(0);
-    uint32_t run = 1;
-    for (uint32_t k = 1; k <= kCurvePoints; ++k) {
-        const bool ends = k == kCurvePoints || point(k) != value;
-        if (!ends) {
-            ++run;
-            continue;
-        }
-        const CurveRecord record{{id, kCurveBodySize}, static_cast<uint32_t>(track), run, value};
-        out.Put(record);
-        if (k < kCurvePoints) {
-            value = point(k);
-            run = 1;
+    records.clear();
+    CurveRecord run{{id, kCurveBodySize}, static_cast<uint32_t>(track), 0, 0.0f};
+    for (int bar = 0; bar < kSongBars; ++bar) {
+        const SongCell* cell = song.GetCell(track, bar);
+        const float* points = volume ? cell->volumePoints : cell->panPoints;
+        for (int k = 0; k < kCurvePointsPerBar; ++k) {
+            if (run.run > 0 && points[k] == run.value) {
+                ++run.run;
+                continue;
+            }
+            if (run.run > 0)
+                records.push_back(run);
+            run.value = points[k];
+            run.run = 1;
         }
     }
+    records.push_back(run);
+    out.Put(records.data(), records.size() * sizeof(CurveRecord));
 }
 
 } // namespace
@@ -447,10 +447,12 @@ HRESULT LoadSave::SaveSong(const char* path)
         out.Seek(positionsEnd);
     }
 
+    std::vector<CurveRecord> records;
+    records.reserve(kCurvePoints);
     for (int track = 0; track < kSongTracks; ++track)
-        WriteCurveRuns(out, kChunkVPRF, track, true);
+        WriteCurveRuns(out, kChunkVPRF, track, true, records);
     for (int track = 0; track < kSongTracks; ++track)
-        WriteCurveRuns(out, kChunkPPRF, track, false);
+        WriteCurveRuns(out, kChunkPPRF, track, false, records);
 
     out.Chunk(kChunkMRFX, 0);
     if (MasterFX* master = GetMasterFX()) {
