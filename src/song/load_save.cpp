@@ -135,13 +135,15 @@ void EnsureTempFolder()
 // What the header gives the song in memory: tempo to the driver, gain to the scope and the voice mixer.
 void ApplyHeader(const SongFileHeader& header)
 {
-    // TODO(wire): cTrackBottomBar tempo slider = tempo (TrackGrid::SetBPM), before the driver takes it
+    // TODO(wire): cTrackArrangerBottomBar::SetBPM(tempo), whose handler calls TrackGrid::SetBPM; until the bar
+    // exists the driver takes the tempo here
     GetSoundDriver().SetBPM(header.tempo);
     GetGlobalScope().masterVolume = header.masterGain;
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->SetMasterGain(header.masterGain);
     GetSongData().SetSwing(header.swing);
-    // TODO(wire): cTrackBottomBar volume slider = gain x 100, tempo slider = tempo, swing slider = swing x 100
+    // TODO(wire): cTrackArrangerBottomBar::SetVolume(gain x 100), SetBPM(tempo) and SetSwing(swing x 100), which
+    // give TrackGrid its volume and swing
 }
 
 #pragma pack(push, 1)
@@ -933,9 +935,9 @@ void LoadSave::Finish()
     song.SetModified(false);
     if (UndoManager* undo = GetGlobalScope().undoManager)
         undo->Clear();
-    // TODO(wire): cTrackArranger refresh flag; PluginManager::RefillChainList (cFXChainList);
-    // cTrackBottomBar::SetLoopLit(false); cFileManager song name field from the file name without folder,
-    // extension and archive date stamp (StripArchiveDatePrefix)
+    // TODO(wire): cTrackArranger's refresh flag set; PluginManager::RefillChainList (cFXChainList::FillEntries);
+    // cTrackBottomBar::SetLoopLit(false); cFileManager's song name field := the file name without folder,
+    // extension and archive date stamp (cFileManager::StripArchiveDatePrefix)
     if (FXChainPalette* chains = GetFXChainPalette())
         missing_.insert(missing_.end(), chains->GetMissing().begin(), chains->GetMissing().end());
     // Each text once, where it occurred last.
