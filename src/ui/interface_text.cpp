@@ -8,6 +8,7 @@
 #include "ui/interface_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -19,12 +20,18 @@
 #include "platform/log/debug_log.h"
 #include "platform/window/virtual_keys.h"
 #include "ui/interface_global.h"
+#include "ui/interface_scroll_bar.h"
 
 namespace {
 
 constexpr float kLineGap = 2.0f;             // between two lines of a text
 constexpr float kCaretArrowStep = 4.0f;      // how far above or below the caret line an arrow looks
 constexpr float kMeasureMargin = 20.0f;      // a measured text stays this far inside its measure width
+// A pane's scroll bar: the solid one's width, where it stands beside the lines and how much longer than them.
+constexpr float kPaneSolidBarWidth = 20.0f;
+constexpr float kPaneBarOffsetX = 13.4f;
+constexpr float kPaneBarOffsetY = 1.0f;
+constexpr float kPaneBarExtraLength = 29.0f;
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr const char* kFileNameRefused = "\"*./:<>?|";
@@ -390,8 +397,19 @@ cInterfaceTextPane::cInterfaceTextPane(cInterfaceObject* parentObject, const cha
     textObject->flags |= EDIT_CARET_AT_MOUSE;
     width = textObject->width;
     height = textObject->height;
-    // TODO(wire): cInterfaceScrollBar (solid or textured) over the lines with PANE_SOLID_SCROLL_BAR or
-    // PANE_TEXTURED_SCROLL_BAR and a positive height
+    if (paneHeight <= 0.0f || !(paneFlags & (PANE_SOLID_SCROLL_BAR | PANE_TEXTURED_SCROLL_BAR)))
+        return;
+    const float lineHeight = textFont ? textFont->lineHeight : 0.0f;
+    const float page = std::floor(paneHeight / (lineHeight + kLineGap));
+    if (paneFlags & PANE_TEXTURED_SCROLL_BAR)
+        scrollBar = new cInterfaceScrollBarVerticalTextured(this, 1, page, 0, paneHeight, "");
+    else
+        scrollBar = new cInterfaceScrollBarVerticalSolid(this, 1, page, 0, paneHeight, "", kPaneSolidBarWidth);
+    scrollBar->SetValueListener(new TSpecificFunctor<cInterfaceTextPane>(this, &cInterfaceTextPane::OnScrollBarMoved));
+    scrollBar->drawOffsetX = ScaledX(kPaneBarOffsetX);
+    scrollBar->drawOffsetY = ScaledY(kPaneBarOffsetY);
+    scrollBar->SetLength(ScaledY(paneHeight + kPaneBarExtraLength));
+    scrollBar->SetRange(static_cast<float>(textObject->lineCount), -1, -1);
 }
 
 cInterfaceTextPane::~cInterfaceTextPane()
@@ -405,9 +423,10 @@ cInterfaceEditText* cInterfaceTextPane::GetEditField() const
     return HasFlags(PANE_EDIT_FIELD) ? static_cast<cInterfaceEditText*>(textObject) : nullptr;
 }
 
-uint32_t cInterfaceTextPane::OnScrollBarMoved(void* sender, void*)
+uint32_t cInterfaceTextPane::OnScrollBarMoved(void*, void*)
 {
-    (void)sender;
+    if (scrollBar)
+        firstLine = static_cast<int32_t>(std::trunc(scrollBar->value));
     return 0;
 }
 
@@ -415,5 +434,16 @@ void cInterfaceTextPane::Render(float atX, float atY)
 {
     x = atX;
     y = atY;
+    if (scrollBar) {
+        scrollBar->Render(atX, atY);
+        textObject->firstVisibleLine = firstLine;
+        textObject->lastVisibleLine = firstLine + static_cast<int32_t>(std::trunc(scrollBar->visible));
+    }
     textObject->Render(atX + textOffsetX, atY);
+    if (scrollBar) {
+        // An edit field may have scrolled its window to the caret.
+        firstLine = textObject->firstVisibleLine;
+        scrollBar->SetValue(static_cast<float>(firstLine), VALUE_SILENT);
+        scrollBar->SetRange(static_cast<float>(textObject->lineCount), -1, -1);
+    }
 }
