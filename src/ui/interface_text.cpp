@@ -30,6 +30,7 @@ constexpr float kMeasureMargin = 20.0f;      // a measured text stays this far i
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr const char* kFileNameRefused = "\"*./:<>?|";
+// A pane's scroll bar: the solid one's width, where it stands beside the lines and how much longer than them.
 constexpr float kSolidScrollBarWidth = 20.0f;
 constexpr float kScrollBarOffsetX = 13.4f;
 constexpr float kScrollBarOffsetY = 1.0f;
