@@ -27,14 +27,14 @@ namespace {
 constexpr float kLineGap = 2.0f;             // between two lines of a text
 constexpr float kCaretArrowStep = 4.0f;      // how far above or below the caret line an arrow looks
 constexpr float kMeasureMargin = 20.0f;      // a measured text stays this far inside its measure width
-// A pane's scroll bar: the solid one's width, where it stands beside the lines and how much longer than them.
-constexpr float kPaneSolidBarWidth = 20.0f;
-constexpr float kPaneBarOffsetX = 13.4f;
-constexpr float kPaneBarOffsetY = 1.0f;
-constexpr float kPaneBarExtraLength = 29.0f;
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr const char* kFileNameRefused = "\"*./:<>?|";
+// A pane's scroll bar: the solid one's width, where it stands beside the lines and how much longer than them.
+constexpr float kSolidScrollBarWidth = 20.0f;
+constexpr float kScrollBarOffsetX = 13.4f;
+constexpr float kScrollBarOffsetY = 1.0f;
+constexpr float kScrollBarExtraLength = 29.0f;
 
 float ScaledX(float v)
 {
@@ -399,17 +399,18 @@ cInterfaceTextPane::cInterfaceTextPane(cInterfaceObject* parentObject, const cha
     height = textObject->height;
     if (paneHeight <= 0.0f || !(paneFlags & (PANE_SOLID_SCROLL_BAR | PANE_TEXTURED_SCROLL_BAR)))
         return;
-    const float lineHeight = textFont ? textFont->lineHeight : 0.0f;
-    const float page = std::floor(paneHeight / (lineHeight + kLineGap));
+    const float advance = textObject->LineAdvance();
+    const float visible = advance > 0.0f ? std::floor(paneHeight / advance) : 1.0f;
     if (paneFlags & PANE_TEXTURED_SCROLL_BAR)
-        scrollBar = new cInterfaceScrollBarVerticalTextured(this, 1, page, 0, paneHeight, "");
+        scrollBar = new cInterfaceScrollBarVerticalTextured(this, 1.0f, visible, 0.0f, paneHeight, nullptr);
     else
-        scrollBar = new cInterfaceScrollBarVerticalSolid(this, 1, page, 0, paneHeight, "", kPaneSolidBarWidth);
+        scrollBar = new cInterfaceScrollBarVerticalSolid(this, 1.0f, visible, 0.0f, paneHeight, nullptr,
+                                                         kSolidScrollBarWidth);
     scrollBar->SetValueListener(new TSpecificFunctor<cInterfaceTextPane>(this, &cInterfaceTextPane::OnScrollBarMoved));
-    scrollBar->drawOffsetX = ScaledX(kPaneBarOffsetX);
-    scrollBar->drawOffsetY = ScaledY(kPaneBarOffsetY);
-    scrollBar->SetLength(ScaledY(paneHeight + kPaneBarExtraLength));
-    scrollBar->SetRange(static_cast<float>(textObject->lineCount), -1, -1);
+    scrollBar->drawOffsetX = ScaledX(kScrollBarOffsetX);
+    scrollBar->drawOffsetY = ScaledY(kScrollBarOffsetY);
+    scrollBar->SetLength(ScaledY(paneHeight + kScrollBarExtraLength));
+    scrollBar->SetRange(static_cast<float>(std::max<int32_t>(1, textObject->lineCount)), -1.0f, -1.0f);
 }
 
 cInterfaceTextPane::~cInterfaceTextPane()
@@ -426,7 +427,7 @@ cInterfaceEditText* cInterfaceTextPane::GetEditField() const
 uint32_t cInterfaceTextPane::OnScrollBarMoved(void*, void*)
 {
     if (scrollBar)
-        firstLine = static_cast<int32_t>(std::trunc(scrollBar->value));
+        firstLine = static_cast<int32_t>(scrollBar->value);
     return 0;
 }
 
@@ -437,13 +438,13 @@ void cInterfaceTextPane::Render(float atX, float atY)
     if (scrollBar) {
         scrollBar->Render(atX, atY);
         textObject->firstVisibleLine = firstLine;
-        textObject->lastVisibleLine = firstLine + static_cast<int32_t>(std::trunc(scrollBar->visible));
+        textObject->lastVisibleLine = firstLine + static_cast<int32_t>(scrollBar->visible);
     }
     textObject->Render(atX + textOffsetX, atY);
-    if (scrollBar) {
-        // An edit field may have scrolled its window to the caret.
-        firstLine = textObject->firstVisibleLine;
-        scrollBar->SetValue(static_cast<float>(firstLine), VALUE_SILENT);
-        scrollBar->SetRange(static_cast<float>(textObject->lineCount), -1, -1);
-    }
+    if (!scrollBar)
+        return;
+    // An edit field may have scrolled to its caret.
+    firstLine = textObject->firstVisibleLine;
+    scrollBar->SetRange(static_cast<float>(std::max<int32_t>(1, textObject->lineCount)), -1.0f, -1.0f);
+    scrollBar->SetValue(static_cast<float>(firstLine), VALUE_SILENT);
 }
