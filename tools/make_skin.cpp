@@ -411,6 +411,10 @@ void DrawToggle(Canvas& c, const SpriteSpec& spec)
 {
     const float s = std::max(1.0f, c.height / 16.0f);
     const Box outer{0.5f, 0.5f, c.width - 0.5f, c.height - 0.5f, 2.5f * s};
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(outer));
+        return;
+    }
     c.Fill(InsideOf(outer), Solid(kFrame));
     const Box face = outer.Inset(s);
     c.Fill(InsideOf(face), Vertical(kFaceBottom, kFaceTop, face.top, face.bottom));
@@ -452,6 +456,143 @@ void DrawSelect(Canvas& c)
     c.Fill([](float, float y) { return y < 1.0f; }, Solid(Rgb(0xFFE2A8, 0.7f)));
 }
 
+// A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
+// bottom edge. Pieces join without a seam, one below the other.
+void DrawPanel(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float s = std::max(1.0f, scale);
+    const bool top = spec.state == "top";
+    const bool bottom = spec.state == "bottom";
+    const float titleBottom = 24.0f * scale;
+    c.Fill([&](float, float) { return true; }, Solid(Rgb(0x24272C)));
+    c.Fill([&](float x, float y) { return x < s || x >= w - s || (top && y < s) || (bottom && y >= h - s); },
+           Solid(kOverEdge));
+    if (top)
+        c.Fill([&](float x, float y) { return y >= s && y < titleBottom && x >= s && x < w - s; },
+               Vertical(kFaceTop, kFaceBottom, s, titleBottom));
+}
+
+// The dialog's icons on a round face: a question mark, an "i" or an exclamation mark.
+void DrawIcon(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float r = std::min(w, h) * 0.5f - 0.5f;
+    const Colour face = spec.state == "warning" ? kAccentTop : spec.state == "question" ? kPanBlue : Rgb(0x5CB85C);
+    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, r}), Solid(face));
+    const Colour ink = kSymbolOnAccent;
+    const float t = std::max(1.0f, r * 0.16f);
+    if (spec.state == "question") {
+        c.Fill(InsideOf(Capsule{w * 0.38f, h * 0.32f, w * 0.62f, h * 0.32f, t}), Solid(ink));
+        c.Fill(InsideOf(Capsule{w * 0.62f, h * 0.32f, w * 0.5f, h * 0.55f, t}), Solid(ink));
+        c.Fill(InsideOf(Circle{w * 0.5f, h * 0.75f, t * 1.1f}), Solid(ink));
+    } else {
+        const bool info = spec.state == "info";
+        c.Fill(InsideOf(Capsule{w * 0.5f, info ? h * 0.45f : h * 0.25f, w * 0.5f, info ? h * 0.75f : h * 0.58f, t}),
+               Solid(ink));
+        c.Fill(InsideOf(Circle{w * 0.5f, info ? h * 0.28f : h * 0.75f, t * 1.1f}), Solid(ink));
+    }
+}
+
+// One segment of the CD display's turning disc: a light dot, white so that its alpha shows how bright it is.
+void DrawDiscSegment(Canvas& c)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, std::min(w, h) * 0.5f - 0.5f}), Solid(Rgb(0xFFFFFF)));
+}
+
+// A slider's knob: a raised face with a grip line across its long side; coll is its mask.
+void DrawKnob(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const Box outer{0.5f, 0.5f, c.width - 0.5f, c.height - 0.5f, 2.0f * scale};
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(outer));
+        return;
+    }
+    RaisedFace(c, outer, "off");
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float grip = std::max(0.6f, 0.6f * scale);
+    if (w >= h)
+        c.Fill(InsideOf(Capsule{w * 0.2f, h * 0.45f, w * 0.8f, h * 0.45f, grip}), Solid(kAccentTop));
+    else
+        c.Fill(InsideOf(Capsule{w * 0.5f, h * 0.2f, w * 0.5f, h * 0.8f, grip}), Solid(kAccentTop));
+}
+
+// The thumb of an angled slider: a slanted amber block leaning left or right; it is its own collision shape,
+// so nothing inside is black.
+void DrawAngled(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float lean = w * 0.35f;
+    const bool left = spec.state == "left";
+    const float topLeft = left ? lean : 0.0f;
+    const float bottomLeft = left ? 0.0f : lean;
+    const Triangle a{{topLeft, topLeft + w - lean, bottomLeft}, {0.0f, 0.0f, h}};
+    const Triangle b{{topLeft + w - lean, bottomLeft + w - lean, bottomLeft}, {0.0f, h, h}};
+    auto inside = [&](float x, float y) { return a.Contains(x, y) || b.Contains(x, y); };
+    c.Fill(inside, Vertical(kAccentTop, kAccentBottom, 0.0f, h));
+}
+
+// The outline of a piece of something cut into ends and a stretched middle: top, bottom and middle of a
+// vertical run, left, right and hmiddle of a horizontal one. An end is rounded on its outer side only and runs
+// past the cut on the other, so the pieces join without a seam.
+Box PieceOutline(const std::string& state, float w, float h, float radius)
+{
+    const float past = radius + 2.0f;
+    Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, radius};
+    if (state == "top")
+        outer.bottom = h + past;
+    else if (state == "bottom")
+        outer.top = -past;
+    else if (state == "left")
+        outer.right = w + past;
+    else if (state == "right")
+        outer.left = -past;
+    else if (state == "middle")
+        outer = Box{0.5f, -past, w - 0.5f, h + past, radius};
+    else
+        outer = Box{-past, 0.5f, w + past, h - 0.5f, radius};
+    return outer;
+}
+
+// A piece of a scroll bar's thumb or back, shaded across the bar.
+void DrawBarPiece(Canvas& c, const SpriteSpec& spec, float scale, const Colour& edge, const Colour& from,
+                  const Colour& to)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer = PieceOutline(spec.state, w, h, std::min(w, h) * 0.5f);
+    const bool vertical = spec.state == "top" || spec.state == "bottom" || spec.state == "middle";
+    c.Fill(InsideOf(outer), Solid(edge));
+    const Box face = outer.Inset(std::max(1.0f, scale));
+    if (vertical)
+        c.Fill(InsideOf(face), [&](float x, float) { return Mix(from, to, std::clamp(x / w, 0.0f, 1.0f)); });
+    else
+        c.Fill(InsideOf(face), Vertical(from, to, 0.0f, h));
+}
+
+// A frame piece of a pop-up menu: the top with rounded upper corners, the middle with its sides, the bottom
+// with rounded lower corners.
+void DrawMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float h = static_cast<float>(c.height);
+    const Box outer = PieceOutline(spec.state, static_cast<float>(c.width), h, 4.0f * scale);
+    c.Fill(InsideOf(outer), Solid(kOverEdge));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(kFaceTop, kFaceBottom, outer.top, outer.bottom));
+}
+
+// The flat ground of a row shown in a list.
+void DrawRowGround(Canvas& c)
+{
+    c.Fill([](float, float) { return true; }, Solid(kCellFill));
+    c.Fill([&](float, float y) { return y >= c.height - 1.0f; }, Solid(kCellLine));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -474,6 +615,24 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawLed(c);
     else if (spec.kind == "select")
         DrawSelect(c);
+    else if (spec.kind == "knob")
+        DrawKnob(c, spec, scale);
+    else if (spec.kind == "angled")
+        DrawAngled(c, spec);
+    else if (spec.kind == "thumbpart")
+        DrawBarPiece(c, spec, scale, Rgb(0x9AA2AE), Rgb(0xF2F2F2), Rgb(0xC4C8CE));
+    else if (spec.kind == "trackpart")
+        DrawBarPiece(c, spec, scale, kFrame, kCellFill, kCellLine);
+    else if (spec.kind == "menu")
+        DrawMenuPiece(c, spec, scale);
+    else if (spec.kind == "rowground")
+        DrawRowGround(c);
+    else if (spec.kind == "panel")
+        DrawPanel(c, spec, scale);
+    else if (spec.kind == "icon")
+        DrawIcon(c, spec);
+    else if (spec.kind == "disc")
+        DrawDiscSegment(c);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

@@ -27,6 +27,8 @@
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "ui/interface_global.h"
+#include "ui/interface_menu.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
@@ -270,7 +272,9 @@ HRESULT CMyD3DApplication::Render()
             scope.batchRenderer->RestoreStates();
         m_windowRestored = 0;
     }
-    // TODO(wire): PulseAnimation::Update of the interface root's three pulses
+    cInterfaceGlobal* root = scope.interfaceRoot;
+    if (root)
+        root->UpdatePulses();
     scope.inputState.BeginFrame();
     // A click that restored the window does nothing. It is taken once the frame's trackers have seen it: taken
     // before, the trackers would find it fresh again.
@@ -279,8 +283,11 @@ HRESULT CMyD3DApplication::Render()
     DispatchShortcuts();
     if (FAILED(device->BeginScene()))
         return S_OK;
-    // TODO(wire): cPopupMenuHolder::Update
-    // TODO(wire): cInterfaceGlobal::BeginFrame
+    // The open menu takes the live input first; the screens then see the neutral set.
+    if (scope.popupMenuHolder)
+        scope.popupMenuHolder->Update();
+    if (root)
+        root->BeginFrame();
     // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
@@ -288,7 +295,12 @@ HRESULT CMyD3DApplication::Render()
     // the sound driver is pumped whenever the root screen would be drawn.
     if (!MainMenuShows())
         GetSoundDriver().Pump();
-    // TODO(wire): cPopupMenuHolder::Render and cInterfaceGlobal::Render(-1, -1) unless the main menu shows
+    if (!MainMenuShows() && scope.popupMenuHolder)
+        scope.popupMenuHolder->Render();
+    // The dialog is drawn over the main menu too: while it is open every screen's input is withheld, so a
+    // dialog nobody sees could never be answered.
+    if (root)
+        root->Render(-1.0f, -1.0f);
     scope.toolTip.Update();
     if (scope.interfaceSounds)
         scope.interfaceSounds->Update();
@@ -305,7 +317,7 @@ void CMyD3DApplication::DispatchShortcuts()
 
     // Typing in a field or answering a dialog never triggers shortcuts.
     const bool typing = ConsumeTextInputFlag();
-    const bool dialogOpen = false; // TODO(wire): cInterfaceGlobal flag 0x200 (modal dialog open)
+    const bool dialogOpen = scope.interfaceRoot && scope.interfaceRoot->IsDialogOpen();
     if (typing || dialogOpen) {
         table.ClearPressedMatch();
         return;
@@ -408,7 +420,7 @@ HRESULT CMyD3DApplication::FinalCleanup()
 int WinMain(HINSTANCE instance)
 {
     // The debug log was begun before the globals were built, so their messages are kept.
-    SetAlertHandler(ShowAlert);
+    SetAlertHandler(ShowAlertInDialog);
     CMyD3DApplication app;
     g_pApp = &app;
     if (GetGlobalScope().appSettings)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/modal_progress.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "platform/files/paths.h"
@@ -299,9 +300,16 @@ HRESULT WaveFile::Write(uint32_t size, const void* data, uint32_t* written)
 bool WaveFile::TellProgress(uint32_t i, double a, double b)
 {
     const double value = std::trunc(dataSize_ * b + i * a);
-    // TODO(wire): cInterfaceDialog::SetProgress while the interface root shows a progress dialog (flag
-    // 0x8000), and its cancel flag as the answer; the callback stands in for both until the dialog exists.
-    return progress_(static_cast<uint32_t>(std::clamp(value, 0.0, 4294967295.0)), dataSize_);
+    const uint32_t done = static_cast<uint32_t>(std::clamp(value, 0.0, 4294967295.0));
+    bool goOn = true;
+    // Only a progress dialog's own cancel stops a load: a flag left from an earlier job does not.
+    if (ModalProgressShown()) {
+        ModalSetProgress(static_cast<int32_t>(std::min<uint32_t>(done, INT32_MAX)), false);
+        goOn = !ModalCancelRequested();
+    }
+    if (progress_ && !progress_(done, dataSize_))
+        goOn = false;
+    return goOn;
 }
 
 // [SECTION] Format queries

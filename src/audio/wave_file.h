@@ -43,10 +43,11 @@ public:
     // a rate outside 1,000..768,000 Hz, or a block align or byte rate that disagrees with the rest.
     bool IsUnsupportedFormat() const;
     int32_t GetDurationSeconds() const;
-    // Tells progress truncate(data size x b + i x a) every 8,192 steps; false when the load is cancelled.
+    // Tells progress truncate(data size x b + i x a) every 8,192 steps, to the callback and to a progress
+    // dialog that shows; false when either cancels the load.
     bool ReportProgress(uint32_t i, double a, double b)
     {
-        return (i & 0x1FFF) != 0x1FFF || !progress_ || TellProgress(i, a, b);
+        return (i & 0x1FFF) != 0x1FFF || TellProgress(i, a, b);
     }
 
     void SetProgressCallback(WaveProgress progress) { progress_ = std::move(progress); }

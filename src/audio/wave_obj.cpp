@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "core/modal_progress.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 
@@ -41,7 +42,8 @@ HRESULT cWaveObj::Load(const char* path, WaveProgress progress)
         Close();
         hr = E_NOTIMPL;
     } else if (SUCCEEDED(hr)) {
-        // TODO(wire): cInterfaceDialog::SetProgressRange(data size) while a progress dialog is shown
+        if (ModalProgressShown())
+            ModalSetProgressRange(static_cast<int32_t>(std::min<uint32_t>(dataSize_, INT32_MAX)), 0, false);
         if (progress_)
             progress_(0, dataSize_);
         name_ = path;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/modal_progress.h"
 #include "platform/log/debug_log.h"
 
 cCDReader::cCDReader(const std::string& drive) : drive_(drive)
@@ -95,7 +96,7 @@ std::unique_ptr<uint8_t[]> cCDReader::ReadRange(int32_t startTrack, uint32_t sta
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
     if (!buffer)
         return nullptr;
-    // TODO(wire): cInterfaceDialog::SetProgressRange(count, 0, reset) on the interface root's current dialog
+    ModalSetProgressRange(static_cast<int32_t>(count), 0, true);
     if (progress_.setRange)
         progress_.setRange(count);
     for (uint32_t k = 0; k < count; ++k) {
@@ -104,10 +105,10 @@ std::unique_ptr<uint8_t[]> cCDReader::ReadRange(int32_t startTrack, uint32_t sta
             WriteDebugLog("cCDReader::ReadRange: sector %lld could not be read\n", static_cast<long long>(start + k));
             return nullptr;
         }
-        // TODO(wire): cInterfaceDialog::SetProgress(k) and its cancel flag on the interface root's current dialog
+        ModalSetProgress(static_cast<int32_t>(k), false);
         if (progress_.setProgress)
             progress_.setProgress(k);
-        if (progress_.isCancelled && progress_.isCancelled())
+        if (ModalCancelRequested() || (progress_.isCancelled && progress_.isCancelled()))
             break;
     }
     bytes = static_cast<uint32_t>(size);

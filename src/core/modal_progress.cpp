@@ -33,3 +33,9 @@ bool ModalCancelRequested()
     const ModalProgressHooks* hooks = g_hooks.load();
     return hooks && hooks->cancelRequested && hooks->cancelRequested();
 }
+
+bool ModalProgressShown()
+{
+    const ModalProgressHooks* hooks = g_hooks.load();
+    return hooks && hooks->progressShown && hooks->progressShown();
+}

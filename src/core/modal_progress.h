@@ -10,6 +10,8 @@ struct ModalProgressHooks {
     // value -1 fills the bar; with add, value is added to the current position
     void (*setProgress)(int32_t value, bool add) = nullptr;
     bool (*cancelRequested)() = nullptr;
+    // Whether the dialog shows a progress bar now.
+    bool (*progressShown)() = nullptr;
 };
 
 // Binds (or with null, unbinds) the dialog's hooks; the caller keeps the table alive while bound.
@@ -19,3 +21,4 @@ void BindModalProgress(const ModalProgressHooks* hooks);
 void ModalSetProgressRange(int32_t total, int32_t current, bool reset);
 void ModalSetProgress(int32_t value, bool add = false);
 bool ModalCancelRequested();
+bool ModalProgressShown();

@@ -13,6 +13,17 @@ enum TextId : int {
     TEXT_DEFAULT_SONG_INFO = 413,
     TEXT_DEFAULT_SONG_NAME = 414,
     TEXT_OPENING = 418,         // the splash line once everything is made
+    // The modal dialog, the CD display and the preset bar.
+    TEXT_CONFIRM_TITLE = 29,
+    TEXT_CANCEL = 103,
+    TEXT_YES = 167,
+    TEXT_NO = 168,
+    TEXT_PRESET_LOAD_TIP = 198,
+    TEXT_PRESET_SAVE_TIP = 199,
+    TEXT_PRESET_NAME_TIP = 203,
+    TEXT_PRESET_NAME_TAKEN = 204,
+    TEXT_CD_READING = 220,
+    TEXT_CD_TRACK = 221,
     // Song and clip files.
     TEXT_MISSING_PLUGINS_TITLE = 65,
     TEXT_SONG_MISSING_PLUGIN = 262, // before "^" and the missing plug-in's text

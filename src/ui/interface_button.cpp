@@ -17,6 +17,8 @@
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
 #include "ui/interface_fonts.h"
+#include "ui/interface_global.h"
+#include "ui/interface_sprite.h"
 
 namespace {
 
@@ -28,17 +30,6 @@ constexpr float kCheckCaptionGap = 4.0f;
 constexpr float kCheckCaptionRise = 3.0f;
 // An aligned caption of a shifted caption button starts this much further left.
 constexpr float kShiftedCaptionLeft = 20.0f;
-
-// With reporting: a missing sprite is dumped and logged by the sprite manager.
-Sprite* LookUpSprite(const char* name)
-{
-    GlobalScope* scope = GlobalScopeOrNull();
-    if (!scope || !scope->spriteManager) {
-        WriteDebugLog("No sprites to find %s in\n", name ? name : "(none)");
-        return nullptr;
-    }
-    return scope->spriteManager->FindSprite(name, true);
-}
 
 float WidthOf(const Sprite* sprite)
 {
@@ -79,14 +70,14 @@ cInterfaceButton::cInterfaceButton(cInterfaceObject* parentObject, const ButtonD
 void cInterfaceButton::SetSprites(const char* offName, const char* onName, const char* overName,
                                   const char* collisionName)
 {
-    offSprite = LookUpSprite(offName);
+    offSprite = FindInterfaceSprite(offName);
     if (onName)
-        onSprite = LookUpSprite(onName);
+        onSprite = FindInterfaceSprite(onName);
     if (overName) {
-        overSprite = LookUpSprite(overName);
+        overSprite = FindInterfaceSprite(overName);
         flags |= BUTTON_HAS_OVER;
     }
-    collisionSprite = collisionName ? LookUpSprite(collisionName) : offSprite;
+    collisionSprite = collisionName ? FindInterfaceSprite(collisionName) : offSprite;
     TakeCollisionSize();
 }
 
@@ -157,7 +148,9 @@ uint32_t cInterfaceButton::DrawColour() const
         return kBlackColour;
     if (HasFlags(OBJ_GREYED))
         return kGreyColour;
-    // TODO(wire): with BUTTON_PULSING, PulseAnimation::AlphaToARGB(0x00FFFFFF) of the interface root's first pulse
+    if (HasFlags(BUTTON_PULSING))
+        if (const cInterfaceGlobal* root = GetInterfaceRoot())
+            return root->pulses[0].AlphaToARGB(0x00FFFFFF);
     return kWhiteColour;
 }
 
@@ -281,7 +274,7 @@ void cInterfaceButton::OnHover()
 
 cInterfaceStatusButton::cInterfaceStatusButton(cInterfaceObject* parentObject, const ButtonDescriptor* descriptor,
                                                const char* statusName)
-    : cInterfaceButton(parentObject, descriptor), statusSprite(LookUpSprite(statusName))
+    : cInterfaceButton(parentObject, descriptor), statusSprite(FindInterfaceSprite(statusName))
 {
 }
 
@@ -344,8 +337,8 @@ cInterfaceButtonCaption::cInterfaceButtonCaption(cInterfaceObject* parentObject,
 void cInterfaceButtonCaption::SetIconSprites(const char* offName, const char* onName)
 {
     if (offName)
-        iconOff = LookUpSprite(offName);
-    iconOn = onName ? LookUpSprite(onName) : iconOff;
+        iconOff = FindInterfaceSprite(offName);
+    iconOn = onName ? FindInterfaceSprite(onName) : iconOff;
 }
 
 void cInterfaceButtonCaption::SetIconOffset(float offsetX, float offsetY)
@@ -394,5 +387,6 @@ void cInterfaceButtonCaption::Render(float atX, float atY)
 
 cInterfaceButtonBlank::cInterfaceButtonBlank(cInterfaceObject* parentObject) : cInterfaceButton(parentObject, nullptr)
 {
-    // TODO(wire): cInterfaceGlobal::SetupBlankButton(this, no text): the shared blank face, momentary
+    if (cInterfaceGlobal* root = GetInterfaceRoot())
+        root->SetupBlankButton(this, nullptr);
 }

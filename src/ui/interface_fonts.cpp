@@ -3,10 +3,17 @@
 
 #include "core/global_scope.h"
 #include "gfx/font.h"
+#include "ui/interface_global.h"
+
+#include <cstring>
 
 Font* FindInterfaceFont(const char* name)
 {
-    // TODO(wire): cInterfaceGlobal's shared fonts, looked up once when the interface root is built
     GlobalScope* scope = GlobalScopeOrNull();
+    // The root's shared fonts were looked up once when it was built.
+    if (scope && scope->interfaceRoot && name)
+        for (int i = 0; i < IFONT_COUNT; ++i)
+            if (std::strcmp(kInterfaceFontNames[i], name) == 0 && scope->interfaceRoot->fonts[i])
+                return scope->interfaceRoot->fonts[i];
     return scope && scope->fontManager && name ? scope->fontManager->FindFont(name) : nullptr;
 }

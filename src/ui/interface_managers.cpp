@@ -5,10 +5,18 @@
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
 #include "core/sound_fx_manager.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
+#include "ui/interface_menu.h"
 
 void CreateInterfaceManagers(GlobalScope& scope)
 {
-    // TODO(wire): cPopupMenuHolder, then cInterfaceGlobal, each replacing one a second call would find
+    // A second call replaces what the first made.
+    delete scope.popupMenuHolder;
+    scope.popupMenuHolder = new cPopupMenuHolder;
+    delete scope.interfaceRoot;
+    scope.interfaceRoot = new cInterfaceGlobal;
+    BindInterfaceRoot(scope.interfaceRoot);
     delete scope.interfaceSounds; // a second call replaces what the first made
     scope.interfaceSounds = new SoundFXManager;
     if (const Preferences::cPrefVal* volume = GetPrefVal(SETTING_SFX_VOLUME))
@@ -17,7 +25,11 @@ void CreateInterfaceManagers(GlobalScope& scope)
 
 void ReleaseInterfaceManagers(GlobalScope& scope)
 {
-    // TODO(wire): delete cInterfaceGlobal (through its virtual destructor), then cPopupMenuHolder
+    BindInterfaceRoot(nullptr);
+    delete scope.interfaceRoot;
+    scope.interfaceRoot = nullptr;
+    delete scope.popupMenuHolder;
+    scope.popupMenuHolder = nullptr;
     delete scope.interfaceSounds;
     scope.interfaceSounds = nullptr;
 }

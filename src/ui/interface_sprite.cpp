@@ -1,8 +1,10 @@
 // The sprite and the untextured quad.
 #include "ui/interface_sprite.h"
 
+#include "core/global_scope.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/sprite.h"
+#include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
 
 cInterfaceSprite::cInterfaceSprite(Sprite* spriteToDraw) : cInterfaceObject(nullptr), sprite(spriteToDraw)
@@ -37,4 +39,14 @@ void cInterfaceUntexturedRect::Render(float atX, float atY)
     x = atX;
     y = atY;
     DrawColouredQuad(atX + x0, atY + y0, c0, atX + x1, atY + y1, c1, atX + x2, atY + y2, c2, atX + x3, atY + y3, c3);
+}
+
+Sprite* FindInterfaceSprite(const char* name)
+{
+    GlobalScope* scope = GlobalScopeOrNull();
+    if (!scope || !scope->spriteManager || !name) {
+        WriteDebugLog("No sprites to find %s in\n", name ? name : "(none)");
+        return nullptr;
+    }
+    return scope->spriteManager->FindSprite(name, true);
 }

@@ -30,3 +30,7 @@ public:
     float x0, y0, x1, y1, x2, y2, x3, y3;
     uint32_t c0, c1, c2, c3;
 };
+
+// The sprite of that name with reporting (a miss is dumped and logged by the sprite manager); null without one
+// or without sprites. The skin test reads the names passed to it.
+Sprite* FindInterfaceSprite(const char* name);

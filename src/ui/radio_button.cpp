@@ -9,6 +9,7 @@
 #include "core/script.h"
 #include "core/tfunctor.h"
 #include "ui/interface_button.h"
+#include "ui/interface_global.h"
 
 cInterfaceRadioButton::cInterfaceRadioButton(cInterfaceObject* parentObject, int32_t buttonCount, int32_t columnCount,
                                              float spacingX, float spacingY, float initialValue,
@@ -41,7 +42,8 @@ void cInterfaceRadioButton::SetButtonSprites(const ButtonDescriptor* descriptors
         cInterfaceButton& button = *buttons[static_cast<size_t>(i)];
         if (descriptors)
             button.SetFromDescriptor(descriptors[i]);
-        // TODO(wire): else cInterfaceGlobal::SetupSquareButton(button, no text)
+        else if (cInterfaceGlobal* root = GetInterfaceRoot())
+            root->SetupSquareButton(&button, nullptr);
         button.flags |= BUTTON_LATCHING | BUTTON_STAYS_ON;
         button.SetListener(new TSpecificFunctor<cInterfaceRadioButton>(this, &cInterfaceRadioButton::OnButtonPressed),
                            static_cast<uintptr_t>(i));

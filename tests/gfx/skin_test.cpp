@@ -15,6 +15,10 @@
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 #include "platform/d3d9/d3dx9.h"
+#include "ui/interface_cd_display.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
+#include "ui/load_save_list.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +32,11 @@ const char* const kInterfaceRootFonts[] = {
 const char* const kInterfaceRootSprites[] = {
     "DialNormal",       "DialRedBlue",    "SquareButtonOn", "SquareButtonOff", "BUTTON_REDX_UP", "BUTTON_REDX_DOWN",
     "BlankButtonOn",    "BlankButtonOff", "PlayButtonOn",   "PlayButtonOff",   "PlayButtonColl", "SQUARE_BUTTON_COLL"};
+
+// Sprites the widgets are handed by name through their constructors and setters, past the scan below.
+const char* const kWidgetSpritesByArgument[] = {
+    "ScrollBarVertTop2",      "ScrollBarVertMiddle2",   "ScrollBarVertBottom2",  "RightClickScroll_Left1",
+    "RightClickScroll_Left2", "RightClickScroll_Left3", "ScrollBarHorizLeft",    "ScrollBarHorizRight"};
 
 // Every name the sources pass as a literal to the call.
 std::set<std::string> NamesPassedTo(const std::string& call)
@@ -71,9 +80,20 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
 {
     Sprites().LoadFolder(Folder().c_str(), true);
     std::set<std::string> sprites = NamesPassedTo("FindSprite");
+    sprites.merge(NamesPassedTo("FindInterfaceSprite"));
     sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
+    sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
+    // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
+    sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
+    for (const auto& button : kDialogButtonSprites)
+        sprites.insert(std::begin(button), std::end(button));
+    for (const auto& button : kLoadSaveSpriteNames)
+        sprites.insert(std::begin(button), std::end(button));
+    for (int segment = 0; segment < kCDDiscSegments; ++segment)
+        sprites.insert(cInterfaceCDDisplay::Segments()[segment].spriteName);
     std::set<std::string> fonts = NamesPassedTo("FindFont");
     fonts.insert(std::begin(kInterfaceRootFonts), std::end(kInterfaceRootFonts));
+    fonts.insert(std::begin(kInterfaceFontNames), std::end(kInterfaceFontNames));
     EXPECT_TRUE(sprites.count("SoundClipEmpty")) << "the scan of the sources found nothing";
     for (const std::string& name : sprites)
         EXPECT_NE(Sprites().FindSprite(name.c_str(), false), nullptr) << "sprite " << name;

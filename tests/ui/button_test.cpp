@@ -14,7 +14,7 @@
 #include "gfx/texture_manager.h"
 #include "ui/interface_button.h"
 #include "ui/radio_button.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

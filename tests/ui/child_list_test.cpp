@@ -12,7 +12,7 @@
 #include "ui/interface_button.h"
 #include "ui/interface_component.h"
 #include "ui/ravo_utility.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/undo_manager.h"
 #include "ui/interface_control.h"
 #include "ui/value_ramp.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "interface_object.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gfx/sprite.h"
 #include "ui/interface_component.h"
 #include "ui/interface_sprite.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ui/interface_button.h"
 #include "ui/interface_component.h"
 #include "ui/radio_button.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

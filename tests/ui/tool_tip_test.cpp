@@ -9,7 +9,7 @@
 #include "core/tool_tip.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 namespace {
 

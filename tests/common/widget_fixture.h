@@ -73,6 +73,10 @@ protected:
     void ReleaseRight();
     void Wheel(int clicks);
     void KeyDown(int sdlKey);
+    // Text as the window's text input reports it (UTF-8), one character message per code point.
+    void TypeText(const char* utf8);
+    // SDL has no call that holds a key; its state array is what the program reads held keys from.
+    static void HoldKey(int sdlScancode, bool held);
     // A window message straight into the records, for what SDL cannot express (wheel deltas below a click).
     void Message(uint32_t message, uintptr_t wParam, intptr_t lParam);
 

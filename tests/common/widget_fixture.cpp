@@ -1,5 +1,5 @@
 // The widget fixture: the skin loaded on the device, the test clock, SDL input and the frame.
-#include "widget_fixture.h"
+#include "common/widget_fixture.h"
 
 #include <SDL.h>
 
@@ -73,6 +73,7 @@ void WidgetTest::TearDown()
     GlobalScope& scope = Scope();
     // The sprites go with the graphics managers: nothing may keep pointing at them.
     ResetInterfaceRecords(scope);
+    SDL_ResetKeyboard(); // no key a test held stays held
     if (ownUndo_ && scope.undoManager == ownUndo_)
         scope.undoManager = nullptr;
     delete ownUndo_;
@@ -189,6 +190,20 @@ void WidgetTest::KeyDown(int sdlKey)
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = sdlKey;
     PushEvent(&event);
+}
+
+void WidgetTest::TypeText(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(window_);
+    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+    PushEvent(&event);
+}
+
+void WidgetTest::HoldKey(int sdlScancode, bool held)
+{
+    const_cast<Uint8*>(SDL_GetKeyboardState(nullptr))[sdlScancode] = held ? 1 : 0;
 }
 
 void WidgetTest::Message(uint32_t message, uintptr_t wParam, intptr_t lParam)
