@@ -948,12 +948,10 @@ void LoadSave::Finish()
     }
     for (const std::string& text : reportedMissing_) {
         WriteDebugLog("LoadSave: missing plug-in %s\n", text.c_str());
+        // The interface root's dialog queues one message a text.
         if (!quiet_) {
             const std::string message = std::string(GetText(TEXT_SONG_MISSING_PLUGIN)) + "^" + text;
-            // TODO(wire): cInterfaceGlobal::ShowMessage(GetText(TEXT_MISSING_PLUGINS_TITLE), message,
-            // kMissingMessageFlags); until the interface root exists the log holds it
-            (void)message;
-            (void)kMissingMessageFlags;
+            ModalShowMessage(GetText(TEXT_MISSING_PLUGINS_TITLE), message.c_str(), kMissingMessageFlags);
         }
     }
     if (!reportedMissing_.empty() && loadResult_ == S_OK)
