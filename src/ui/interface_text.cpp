@@ -209,7 +209,8 @@ void cInterfaceEditText::HandleKeys()
     GlobalScope& scope = GetGlobalScope();
     ++scope.textEntryFlag;
     const KeyboardState& keys = scope.keyboardState;
-    if (!keys.live)
+    // Without a font nothing can be measured, so nothing is typed either.
+    if (!keys.live || !font)
         return;
 
     switch (keys.arrowKey) {
