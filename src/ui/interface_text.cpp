@@ -59,7 +59,7 @@ cInterfaceText::cInterfaceText(const char* initialText, Font* textFont, float wr
     : cInterfaceObject(nullptr), text(initialText ? initialText : ""), font(textFont), wrap(ScaledX(wrapWidth)),
       colour(textColour), alignment(align)
 {
-    ASSERT(font != nullptr);
+    ASSERT_AT(font != nullptr, "InterfaceTextPane", 14);
     width = wrap;
 }
 
