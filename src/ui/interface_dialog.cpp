@@ -20,7 +20,6 @@
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
-#include "gfx/sprite_manager.h"
 #include "platform/window/virtual_keys.h"
 #include "ui/interface_button.h"
 #include "ui/interface_fonts.h"
@@ -93,7 +92,9 @@ DialogRequest::DialogRequest(const char* requestTitle, const char* requestText, 
     const GlobalScope& scope = GetGlobalScope();
     Font* entryFont = scope.interfaceRoot ? scope.interfaceRoot->GetFont(IFONT_DIALOG_TEXT)
                                           : FindInterfaceFont("Goth_15pt");
-    entry = new cInterfaceEditText("", entryFont, scope.resolution.ScaledX(kEntryWidth), kWhiteColour, 0, nullptr);
+    // The field scales its wrap width itself; its own width is the scaled one too.
+    entry = new cInterfaceEditText("", entryFont, kEntryWidth, kWhiteColour, 0, nullptr);
+    entry->width = scope.resolution.ScaledX(kEntryWidth);
     entry->flags |= EDIT_WIDTH_LIMIT;
     ownsEntry = 1;
     focusEntry = 1;

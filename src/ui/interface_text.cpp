@@ -59,7 +59,7 @@ cInterfaceText::cInterfaceText(const char* initialText, Font* textFont, float wr
     : cInterfaceObject(nullptr), text(initialText ? initialText : ""), font(textFont), wrap(ScaledX(wrapWidth)),
       colour(textColour), alignment(align)
 {
-    ASSERT(font != nullptr);
+    ASSERT_AT(font != nullptr, "InterfaceTextPane", 14);
     width = wrap;
 }
 
@@ -209,7 +209,8 @@ void cInterfaceEditText::HandleKeys()
     GlobalScope& scope = GetGlobalScope();
     ++scope.textEntryFlag;
     const KeyboardState& keys = scope.keyboardState;
-    if (!keys.live)
+    // Without a font nothing can be measured, so nothing is typed either.
+    if (!keys.live || !font)
         return;
 
     switch (keys.arrowKey) {
