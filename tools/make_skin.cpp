@@ -603,7 +603,7 @@ void DrawMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
 }
 
 // The flat ground of a row shown in a list.
-void DrawPanel(Canvas& c)
+void DrawRowGround(Canvas& c)
 {
     c.Fill([](float, float) { return true; }, Solid(kCellFill));
     c.Fill([&](float, float y) { return y >= c.height - 1.0f; }, Solid(kCellLine));
@@ -611,7 +611,7 @@ void DrawPanel(Canvas& c)
 
 // A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
 // bottom edge. Pieces join without a seam, one below the other.
-void DrawDialogFrame(Canvas& c, const SpriteSpec& spec, float scale)
+void DrawPanel(Canvas& c, const SpriteSpec& spec, float scale)
 {
     const float w = static_cast<float>(c.width);
     const float h = static_cast<float>(c.height);
@@ -837,12 +837,6 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawPlaybar(c);
     else if (spec.kind == "handle")
         DrawHandle(c);
-    else if (spec.kind == "frame")
-        DrawDialogFrame(c, spec, scale);
-    else if (spec.kind == "icon")
-        DrawIcon(c, spec);
-    else if (spec.kind == "disc")
-        DrawDiscSegment(c);
     else if (spec.kind == "knob")
         DrawKnob(c, spec, scale);
     else if (spec.kind == "angled")
@@ -853,8 +847,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawBarPiece(c, spec, scale, kFrame, kCellFill, kCellLine);
     else if (spec.kind == "menu")
         DrawMenuPiece(c, spec, scale);
+    else if (spec.kind == "rowground")
+        DrawRowGround(c);
     else if (spec.kind == "panel")
-        DrawPanel(c);
+        DrawPanel(c, spec, scale);
+    else if (spec.kind == "icon")
+        DrawIcon(c, spec);
+    else if (spec.kind == "disc")
+        DrawDiscSegment(c);
     else if (spec.kind == "symbol")
         DrawSymbolButton(c, spec, scale);
     else if (spec.kind == "barground")

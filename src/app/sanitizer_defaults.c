@@ -47,10 +47,13 @@ const char* __tsan_default_options(void)
 }
 
 /* The GL driver and SDL synchronise their own threads in ways this sanitizer cannot see; our code's races are
-   what it is run for. */
+   what it is run for. The driver's compiler registers the unwind tables of the code it makes under the unwinder's
+   own lock, whichever of our locks the drawing thread holds: not an order our threads can invert. */
 const char* __tsan_default_suppressions(void)
 {
-    return "called_from_lib:libgallium\n"
+    return "deadlock:__register_frame_info_bases\n"
+           "deadlock:__deregister_frame_info_bases\n"
+           "called_from_lib:libgallium\n"
            "called_from_lib:swrast_dri.so\n"
            "called_from_lib:_dri.so\n"
            "called_from_lib:libLLVM\n"

@@ -16,6 +16,9 @@ class LZSSCodec
 {
 public:
     LZSSCodec();
+    ~LZSSCodec();
+    LZSSCodec(const LZSSCodec&) = delete;
+    LZSSCodec& operator=(const LZSSCodec&) = delete;
 
     // Encodes in, from its current position to its end, into out and closes out. E_FAIL when a stream is
     // null (nothing done), when in cannot be read, or when writing out fails; on those failures out is
@@ -31,24 +34,45 @@ public:
     // Kept for the layout's sake and for reports: bytes of the latest call.
     uint32_t BytesWritten() const { return bytesWritten_; }
     uint32_t BytesRead() const { return bytesRead_; }
+    // Whether the latest Compress closed its output (on success, or when the close itself failed).
+    bool ClosedOutput() const { return closedOutput_; }
 
 private:
     enum : uint32_t { kWindowSize = 512, kRingSize = 256, kPresetLength = 127, kMaxCopy = 129 };
+    enum : uint32_t { kIoBufferSize = 16384 };
 
     void Reset();
     bool FillWindow(uint32_t* end);
     bool PutBits(uint32_t value, int count);
     bool PutByte(int value);
-    // -1 at the end of the input or on a read error (told apart by ferror).
-    int GetBit();
+    bool FlushOutput();
+    // The decoder's bytes after the 256 it keeps in front of them.
+    bool FlushDecoded();
+    // Tops the decoder's bit reservoir up to more than 56 bits, or to the end of the input.
+    void RefillBits();
+    // The greedy choice: the nearest of the longest matches among the 127 positions before i.
+    uint32_t FindMatch(uint32_t i, uint32_t s, uint32_t max, uint32_t* position) const;
 
-    // Encoding: the byte being filled and its next bit (128 down to 1). Decoding reuses the pair for the
-    // input byte being read and its next bit (0 when a new byte is needed).
+    // Kept for the layout's sake.
     uint32_t outputByte_ = 0;
     uint32_t mask_ = 128;
     uint32_t bytesWritten_ = 0;
     uint32_t bytesRead_ = 0;
-    uint8_t window_[kWindowSize] = {}; // the encoder's window; its first 256 bytes are the decoder's ring
+    // The encoder's window, with room at its end for reads of 16 bytes at a time; its first 256 bytes are the
+    // decoder's ring.
+    uint8_t window_[kWindowSize + 16] = {};
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
+
+    // Bytes buffered between the codec and the streams.
+    uint8_t outBuffer_[kIoBufferSize] = {};
+    uint32_t outCount_ = 0;
+    uint8_t inBuffer_[kIoBufferSize] = {};
+    uint32_t inCount_ = 0;
+    uint32_t inAt_ = 0;
+    uint64_t outBits_ = 0;  // the encoder's output bits not yet written, bitCount_ of them in the low end
+    uint32_t bitCount_ = 0;
+    uint64_t inBits_ = 0;   // the decoder's next input bits, from the top
+    int32_t inBitCount_ = 0;
+    bool closedOutput_ = false;
 };

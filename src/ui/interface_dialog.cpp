@@ -20,7 +20,6 @@
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
-#include "gfx/sprite_manager.h"
 #include "platform/window/virtual_keys.h"
 #include "ui/interface_button.h"
 #include "ui/interface_fonts.h"
@@ -39,11 +38,15 @@ constexpr char kReturn = 13;
 // Button flags: aligned captions with a shadow, momentary, with an over sprite and the click sound; the first
 // right-aligned, the third centred.
 constexpr uint32_t kButtonFlags[3] = {0x708408, 0x608408, 0x688408};
-constexpr const char* kButtonSprites[3][4] = {
+} // namespace
+
+const char* const kDialogButtonSprites[3][4] = {
     {"PopUpConfirmOff", "PopUpConfirmOn", "PopUpConfirmOver", "PopUpConfirmColl"},
     {"PopUpCancelOff", "PopUpCancelOn", "PopUpCancelOver", "PopUpCancelColl"},
     {"PopUpCancel2Off", "PopUpCancel2On", "PopUp_Cancel2_Over", "PopUpCancel2Coll"},
 };
+
+namespace {
 constexpr int kButtonTexts[3] = {TEXT_YES, TEXT_NO, TEXT_CANCEL};
 
 float SpriteWidth(const Sprite* sprite)
@@ -89,7 +92,9 @@ DialogRequest::DialogRequest(const char* requestTitle, const char* requestText, 
     const GlobalScope& scope = GetGlobalScope();
     Font* entryFont = scope.interfaceRoot ? scope.interfaceRoot->GetFont(IFONT_DIALOG_TEXT)
                                           : FindInterfaceFont("Goth_15pt");
-    entry = new cInterfaceEditText("", entryFont, scope.resolution.ScaledX(kEntryWidth), kWhiteColour, 0, nullptr);
+    // The field scales its wrap width itself; its own width is the scaled one too.
+    entry = new cInterfaceEditText("", entryFont, kEntryWidth, kWhiteColour, 0, nullptr);
+    entry->width = scope.resolution.ScaledX(kEntryWidth);
     entry->flags |= EDIT_WIDTH_LIMIT;
     ownsEntry = 1;
     focusEntry = 1;
@@ -132,8 +137,8 @@ cInterfaceDialog::cInterfaceDialog(cInterfaceObject* parentObject, Font* dialogF
     frame_.warning = FindInterfaceSprite("PopUpWarning");
     LoadLayout();
     for (int i = 0; i < 3; ++i) {
-        const ButtonDescriptor descriptor{kButtonSprites[i][0], kButtonSprites[i][1], kButtonSprites[i][2],
-                                          kButtonSprites[i][3], nullptr, 0, kButtonFlags[i]};
+        const ButtonDescriptor descriptor{kDialogButtonSprites[i][0], kDialogButtonSprites[i][1], kDialogButtonSprites[i][2],
+                                          kDialogButtonSprites[i][3], nullptr, 0, kButtonFlags[i]};
         buttons[i] = new cInterfaceButtonCaption(this, &descriptor, Text(kButtonTexts[i]), nullptr, nullptr, font_);
         // The buttons' listeners stay for the dialog's life; a press is passed on to the request's callback.
         buttons[i]->SetListener(new TSpecificFunctor<cInterfaceDialog>(this, &cInterfaceDialog::OnButtonPressed),

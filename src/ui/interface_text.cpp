@@ -30,6 +30,7 @@ constexpr float kMeasureMargin = 20.0f;      // a measured text stays this far i
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr const char* kFileNameRefused = "\"*./:<>?|";
+// A pane's scroll bar: the solid one's width, where it stands beside the lines and how much longer than them.
 constexpr float kSolidScrollBarWidth = 20.0f;
 constexpr float kScrollBarOffsetX = 13.4f;
 constexpr float kScrollBarOffsetY = 1.0f;
@@ -58,7 +59,7 @@ cInterfaceText::cInterfaceText(const char* initialText, Font* textFont, float wr
     : cInterfaceObject(nullptr), text(initialText ? initialText : ""), font(textFont), wrap(ScaledX(wrapWidth)),
       colour(textColour), alignment(align)
 {
-    ASSERT(font != nullptr);
+    ASSERT_AT(font != nullptr, "InterfaceTextPane", 14);
     width = wrap;
 }
 
@@ -208,7 +209,8 @@ void cInterfaceEditText::HandleKeys()
     GlobalScope& scope = GetGlobalScope();
     ++scope.textEntryFlag;
     const KeyboardState& keys = scope.keyboardState;
-    if (!keys.live)
+    // Without a font nothing can be measured, so nothing is typed either.
+    if (!keys.live || !font)
         return;
 
     switch (keys.arrowKey) {

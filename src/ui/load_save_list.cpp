@@ -49,6 +49,8 @@ cSnapshotNameButton::cSnapshotNameButton(cInterfaceObject* parentObject, const B
     Font* font = root ? root->GetFont(IFONT_GOTH_15PT) : FindInterfaceFont("Goth_15pt");
     const float faceWidth = overSprite ? static_cast<float>(overSprite->GetWidth()) : width;
     editField = new cInterfaceEditText(defaultText, font, faceWidth - kFieldInset, textColour, align, nullptr);
+    // The face is in screen pixels already, so the field's wrap width is not scaled again.
+    editField->wrap = faceWidth - kFieldInset;
     editField->maxLength = kSnapshotNameLength;
     editField->flags |= EDIT_ENTER_ENDS | EDIT_FILE_NAME;
 }
