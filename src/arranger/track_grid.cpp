@@ -17,6 +17,7 @@
 
 #include "arranger/track_arranger.h"
 #include "arranger/track_bottom_bar.h"
+#include "arranger/track_song_view.h"
 #include "arranger/track_top_bar.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
@@ -39,6 +40,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "platform/window/window_messages.h"
+#include "song/load_save.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "ui/interface_fonts.h"
@@ -144,6 +146,8 @@ TrackGrid::~TrackGrid()
 {
     // TODO(wire): delete the clip archive, the master effects, the file manager, the CD screen and the sample
     // studio first
+    delete songView_;
+    songView_ = nullptr;
     delete topBar_;
     topBar_ = nullptr;
     delete arrangerBottomBar_;
@@ -206,6 +210,7 @@ void TrackGrid::Build()
         WriteDebugLog("Couldn't build the arranger: %s\n", failure.what());
     }
     SetTrackArranger(arranger_);
+    songView_ = new cTrackSongView(this);
 
     trackScreenShown_ = 1;
     // TODO(wire): Background3D from the application folder + "Meshes\bigbackground.x" at camera distance -16.5
@@ -234,8 +239,8 @@ void TrackGrid::LoadDemoSongOnFirstRun()
         WriteDebugLog("No demo song at %s\n", path.c_str());
         return;
     }
-    // TODO(wire): LoadSave::LoadSong(path, 1)
-    WriteDebugLog("The demo song %s waits for the song loader\n", path.c_str());
+    if (FAILED(LoadSave::LoadSong(path.c_str(), true)))
+        WriteDebugLog("The demo song %s did not load\n", path.c_str());
 }
 
 void TrackGrid::ReadTimeLayout()

@@ -13,6 +13,7 @@ class cRavoUtility;
 class cTrackArranger;
 class cTrackArrangerBottomBar;
 class cTrackBottomBar;
+class cTrackSongView;
 class cTrackTopBar;
 class TFunctor;
 
@@ -134,6 +135,7 @@ private:
     cTrackTopBar* topBar_ = nullptr;
     cTrackArrangerBottomBar* arrangerBottomBar_ = nullptr;
     cTrackBottomBar* currentBottomBar_ = nullptr; // the arranger's bar, or the sample studio's
+    cTrackSongView* songView_ = nullptr;           // owned: what a song load shows on the screens
     float gridTop_ = 100.0f;
     float gridHeight_ = 578.0f;
     float timeCurX_ = 193.0f;
