@@ -8,6 +8,7 @@
 #include "core/global_scope.h"
 #include "core/language_table_fixture.h"
 #include "ui/interface_global.h"
+#include "ui/text_input.h"
 
 void ControlsTest::SetUp()
 {
@@ -43,10 +44,18 @@ void ControlsTest::TearDown()
 void ControlsTest::ControlFrame()
 {
     Frame([this] {
-        const KeyboardState& keys = Scope().keyboardState;
-        shortcuts_.MatchKeyDown(keys.lastKeyDown);
-        shortcuts_.MatchKeyUp(keys.lastKeyUp);
+        // As the application: a field that used the keyboard, or an open dialog, keeps the shortcuts quiet.
+        const bool typing = ConsumeTextInputFlag();
+        if (typing || root_->IsDialogOpen()) {
+            shortcuts_.ClearPressedMatch();
+        } else {
+            const KeyboardState& keys = Scope().keyboardState;
+            shortcuts_.MatchKeyDown(keys.lastKeyDown);
+            shortcuts_.MatchKeyUp(keys.lastKeyUp);
+        }
+        root_->BeginFrame();
         grid_->Render(0.0f, 0.0f);
+        root_->Render(-1.0f, -1.0f);
     });
 }
 
