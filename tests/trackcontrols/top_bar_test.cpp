@@ -148,3 +148,19 @@ TEST_F(ControlsTest, ALoadedSongSetsTheSlidersAndTheRowHeaders)
     EXPECT_FALSE(Bar().IsLoopOn());
     EXPECT_STREQ(Top().GetSongName(), "Mix");
 }
+
+TEST_F(ControlsTest, TheSkinHoldsEverySpriteTheBarsAndHeadersLookUp)
+{
+    // The bars name their sprites from their buttons' names, past the skin test's scan of the sources: a sprite
+    // missing from the skin is reported as they are built.
+    EXPECT_FALSE(DebugLogHas("Couldn't find sprite")) << "a sprite is missing";
+    for (int id = BAR_PAN_ENVELOPE; id <= BAR_STOP; ++id) {
+        const auto* button = dynamic_cast<const cInterfaceStatusButton*>(BarChild(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_NE(button->statusSprite, nullptr) << id;
+        EXPECT_NE(button->collisionSprite, nullptr) << id;
+    }
+    for (int id = TOP_MAIN_MENU; id <= TOP_CONFIGURATION; ++id)
+        EXPECT_NE(Top().GetScreenButton(id)->statusSprite, nullptr) << id;
+    EXPECT_NE(Row(0).GetResetButton()->offSprite, nullptr);
+}
