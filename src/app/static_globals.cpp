@@ -11,6 +11,7 @@
 #include "fx/master_fx.h"
 #include "fx/plugin_manager.h"
 #include "gfx/graphics_managers.h"
+#include "song/load_save.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
@@ -69,6 +70,8 @@ void DestroyStaticGlobals()
 {
     if (!g_globals)
         return;
+    // Unpacked songs and unfinished saves or mixdowns of this run.
+    LoadSave::DeleteTempFiles();
     // The chains' effects go back to their plug-ins while the driver, the bus and the libraries are all there.
     g_globals->masterFX->ClearItems();
     g_globals->fxChainPalette->Clear();

@@ -235,10 +235,8 @@ void SoundDriver::RenderTick(float* block, int32_t count)
     }
 }
 
-void SoundDriver::FillBuffer()
+void SoundDriver::RenderMixBuffer()
 {
-    if (!mixBuffer_)
-        return;
     std::memcpy(lastMix_, mixBuffer_, mixSampleCount_ * sizeof(float));
     const int32_t count = static_cast<int32_t>(mixSampleCount_);
     const int32_t piece = static_cast<int32_t>(2 * samplesPerTick_);
@@ -247,6 +245,14 @@ void SoundDriver::FillBuffer()
         RenderTick(mixBuffer_ + done, piece);
     if (done < count)
         RenderTick(mixBuffer_ + done, count - done);
+}
+
+void SoundDriver::FillBuffer()
+{
+    if (!mixBuffer_)
+        return;
+    RenderMixBuffer();
+    const int32_t count = static_cast<int32_t>(mixSampleCount_);
     for (PcmRing* ring : outboard_) {
         if (ring)
             ring->MixInto(mixBuffer_, count);

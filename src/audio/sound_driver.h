@@ -79,6 +79,10 @@ public:
     void RenderTick(float* block, int32_t count);
     // Renders one device buffer into the mix buffer and converts it into the output buffer.
     void FillBuffer();
+    // The song from bar 0 to its end and its tail, normalised, as a 44,100 Hz 16-bit stereo WAV file at path:
+    // S_OK, E_FAIL (no file written; an old one at path stays), or E_ABORT when the progress dialog cancelled.
+    // Runs on a worker; each buffer is mixed under the lock, and the device is not fed meanwhile.
+    HRESULT RenderSongToWav(const char* path);
     // Told by the device, on the audio thread, that a buffer is free.
     void OnBufferDone();
 
@@ -121,8 +125,15 @@ public:
     // The voice mixer that Init made; null before.
     SoundClipQue* GetVoices() const { return voices_; }
 
+    // A tail that never falls quiet (an echo fed back at full level) still ends this long after the song.
+    static constexpr uint32_t kMaxTailSeconds = 30;
+    // The mixdown ends after more than this many quiet buffers past the last bar.
+    static constexpr uint32_t kQuietBuffersToEnd = 50;
+
 private:
     void FreeBuffers();
+    // The song's ticks into the mix buffer; what FillBuffer and the mixdown share.
+    void RenderMixBuffer();
 
     WaveOutDevice* device_ = nullptr;
     int16_t* outputBuffer_ = nullptr;

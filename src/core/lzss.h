@@ -16,6 +16,9 @@ class LZSSCodec
 {
 public:
     LZSSCodec();
+    ~LZSSCodec();
+    LZSSCodec(const LZSSCodec&) = delete;
+    LZSSCodec& operator=(const LZSSCodec&) = delete;
 
     // Encodes in, from its current position to its end, into out and closes out. E_FAIL when a stream is
     // null (nothing done), when in cannot be read, or when writing out fails; on those failures out is
@@ -31,16 +34,23 @@ public:
     // Kept for the layout's sake and for reports: bytes of the latest call.
     uint32_t BytesWritten() const { return bytesWritten_; }
     uint32_t BytesRead() const { return bytesRead_; }
+    // Whether the latest Compress closed its output (on success, or when the close itself failed).
+    bool ClosedOutput() const { return closedOutput_; }
 
 private:
     enum : uint32_t { kWindowSize = 512, kRingSize = 256, kPresetLength = 127, kMaxCopy = 129 };
+    enum : uint32_t { kIoBufferSize = 16384, kPairs = 65536 };
 
     void Reset();
     bool FillWindow(uint32_t* end);
     bool PutBits(uint32_t value, int count);
     bool PutByte(int value);
+    bool FlushOutput();
     // -1 at the end of the input or on a read error (told apart by ferror).
     int GetBit();
+    // The greedy choice: the nearest of the longest matches among the 127 positions before i.
+    uint32_t FindMatch(uint32_t i, uint32_t s, uint32_t max, uint32_t* position) const;
+    void IndexPosition(uint32_t j);
 
     // Encoding: the byte being filled and its next bit (128 down to 1). Decoding reuses the pair for the
     // input byte being read and its next bit (0 when a new byte is needed).
@@ -51,4 +61,21 @@ private:
     uint8_t window_[kWindowSize] = {}; // the encoder's window; its first 256 bytes are the decoder's ring
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
+
+    // The encoder's search: for every pair of bytes the latest window position that starts it, and for every
+    // position the one before it with the same pair, as stream offsets (0: none), so a window slide keeps
+    // them. Only pairs can start a copy, so walking a pair's chain nearest first finds the same match as
+    // trying all 127 positions.
+    uint32_t* pairHead_ = nullptr;
+    uint32_t pairPrevious_[kWindowSize] = {};
+    uint32_t windowBase_ = 0; // the stream offset of window position 0
+    uint32_t indexed_ = 0;    // window positions below this are in the chains
+    // Bytes buffered between the codec and the streams.
+    uint8_t outBuffer_[kIoBufferSize] = {};
+    uint32_t outCount_ = 0;
+    uint8_t inBuffer_[kIoBufferSize] = {};
+    uint32_t inCount_ = 0;
+    uint32_t inAt_ = 0;
+    uint32_t bitCount_ = 0; // pending output bits in outputByte_'s low end
+    bool closedOutput_ = false;
 };

@@ -24,4 +24,9 @@ enum TextId : int {
     TEXT_PRESET_NAME_TAKEN = 204,
     TEXT_CD_READING = 220,
     TEXT_CD_TRACK = 221,
+    // Song and clip files.
+    TEXT_MISSING_PLUGINS_TITLE = 65,
+    TEXT_SONG_MISSING_PLUGIN = 262, // before "^" and the missing plug-in's text
+    TEXT_CLIP_MISSING_PLUGIN = 263, // the same for a clip file
+    TEXT_CANNOT_OPEN_CLIP = 264,    // before the clip file's path
 };

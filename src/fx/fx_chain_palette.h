@@ -25,6 +25,7 @@ public:
 
     const std::vector<std::string>& GetMissing() const { return missing_; }
     void ClearMissing() { missing_.clear(); }
+    void AddMissing(const std::vector<std::string>& texts) { missing_.insert(missing_.end(), texts.begin(), texts.end()); }
 
 private:
     std::vector<std::string> missing_;

@@ -10,6 +10,7 @@
 #include "song/song_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -181,6 +182,7 @@ void SongData::MakeEmpty()
     endBar = 0;
     extentDirty = 1;
     modified = 0;
+    swing_ = 0.0f;
 }
 
 void SongData::ClearAll()
@@ -516,22 +518,22 @@ HRESULT SongData::ResetCells(int track1, int track2, int bar1, int bar2, uint32_
 
 HRESULT SongData::SaveSong(const char* path)
 {
-    (void)path;
-    // TODO(wire): LoadSave::SaveSong(path) on the member loader.
-    return E_NOTIMPL;
+    return loader.SaveSong(path);
 }
 
 HRESULT SongData::OpenSong(const char* path)
 {
-    (void)path;
-    // TODO(wire): LoadSave::Open(path, loader) on the member loader.
-    return E_NOTIMPL;
+    return loader.Open(path);
 }
 
 bool SongData::ReadNextSongChunk()
 {
-    // TODO(wire): LoadSave::ReadNextChunk on the member loader.
-    return true;
+    return loader.ReadNextChunk();
+}
+
+void SongData::SetSwing(float swing)
+{
+    swing_ = std::isfinite(swing) ? std::clamp(swing, 0.0f, LoadSave::kMaxSwing) : 0.0f;
 }
 
 namespace {

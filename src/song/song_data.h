@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "song/load_save.h"
 
 class SoundClip;
 class Sprite;
@@ -156,8 +157,13 @@ public:
 
     HRESULT SaveSong(const char* path);
     HRESULT OpenSong(const char* path);
-    // True when the load is complete or has failed.
+    // True when the load is complete or has failed; the loader then gives the result.
     bool ReadNextSongChunk();
+    LoadSave& GetLoader() { return loader; }
+    // The song's swing, 0..0.99, kept with the song and handed to the instruments.
+    // TODO(wire): TrackGrid keeps the swing with its slider; the song file reads and writes it here until then.
+    float GetSwing() const { return swing_; }
+    void SetSwing(float swing);
     // The sprites every cell draws with (SongCell::Draw), looked up by the first Init.
     const Sprite* GetEmptyCellSprite() const { return emptyCellSprite_; }
     const Sprite* GetSelectedCellSprite() const { return selectedCellSprite_; }
@@ -173,11 +179,12 @@ private:
     uint8_t extentDirty = 1;
     int32_t lastUsedBar = 0;
     int32_t endBar = 0;
-    // TODO(wire): LoadSave loader - the song file loader lives here, before the grid.
+    LoadSave loader;
     SongTrack tracks[kSongTracks];
     const Sprite* emptyCellSprite_ = nullptr;
     const Sprite* selectedCellSprite_ = nullptr;
     std::vector<TFunctor*> clearListeners_;
+    float swing_ = 0.0f;
 };
 
 // The one song of the run, built with the other long-lived globals.

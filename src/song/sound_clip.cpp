@@ -14,13 +14,17 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/preferences.h"
+#include "core/text_ids.h"
+#include "core/text_manager.h"
 #include "fx/fx_bus.h"
 #include "fx/fx_chain.h"
 #include "fx/fx_chain_palette.h"
 #include "fx/plugin_manager.h"
 #include "gfx/sprite.h"
 #include "gfx/sprite_manager.h"
+#include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
+#include "song/load_save.h"
 
 namespace {
 
@@ -266,4 +270,263 @@ void SoundClip::Draw(float x, float y, float scale, bool white) const
     }
     if (shared.right)
         shared.right->DrawScaled(at, y, scale, scale, argb);
+}
+
+// [SECTION] Clip files ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kClipFileMagic = 0x4C434153; // "SACL"
+constexpr uint32_t kClipFileHeaderSize = 312;
+constexpr uint32_t kChunkRIFF = 0x46464952;     // "RIFF"
+
+#pragma pack(push, 1)
+struct ClipFileHeader
+{
+    uint32_t magic;
+    uint32_t headerSize;
+    uint32_t firstValue;
+    uint32_t secondValue;
+    uint32_t colour;
+    uint8_t reserved[292];
+};
+#pragma pack(pop)
+static_assert(sizeof(ClipFileHeader) == kClipFileHeaderSize);
+static_assert(offsetof(ClipFileHeader, colour) == 16);
+
+// Where the plug-in's data starts and, with a header, what it says; the file is left at the data start.
+struct ClipFileStart
+{
+    ClipFileHeader header{};
+    bool hasHeader = false;
+    long dataStart = 0;
+};
+
+bool ReadClipFileStart(FILE* file, ClipFileStart& start)
+{
+    start.hasHeader = std::fread(&start.header, sizeof(start.header), 1, file) == 1 &&
+                      start.header.magic == kClipFileMagic;
+    if (!start.hasHeader)
+        start.header = ClipFileHeader{};
+    start.dataStart = start.hasHeader ? static_cast<long>(kClipFileHeaderSize) : 0;
+    std::clearerr(file);
+    return std::fseek(file, start.dataStart, SEEK_SET) == 0;
+}
+
+bool ReadRiffHeader(FILE* file, ClipRiffHeader& header)
+{
+    return std::fread(&header, sizeof(header), 1, file) == 1;
+}
+
+} // namespace
+
+void SoundClip::SetErrorText(const std::string& text)
+{
+    delete[] errorText;
+    errorText = new char[text.size() + 1];
+    std::memcpy(errorText, text.c_str(), text.size() + 1);
+}
+
+bool SoundClip::ResizeRiff(uint32_t size)
+{
+    if (!riff || size < kClipRiffHeaderSize || size > kMaxRiffBytes)
+        return false;
+    if (size <= riffAllocated) {
+        riffSize = size;
+        return true;
+    }
+    PluginManager& plugins = GetPluginManager();
+    const uint32_t bytes = std::max(size, static_cast<uint32_t>(std::max(plugins.GetRiffDataSize(pluginId), 0)));
+    uint8_t* block = new (std::nothrow) uint8_t[bytes]();
+    if (!block)
+        return false;
+    std::memcpy(block, riff, riffAllocated);
+    // The plug-in keeps what it attached by the block's address: it lets go of the old one and takes the copy.
+    plugins.SendApplicationMessage(pluginId, APP_MSG_FREE_RIFF, reinterpret_cast<uintptr_t>(riff), 0);
+    {
+        std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+        delete[] reinterpret_cast<uint8_t*>(riff);
+        riff = reinterpret_cast<ClipRiffHeader*>(block);
+        riffAllocated = bytes;
+        riffSize = size;
+    }
+    plugins.SendApplicationMessage(pluginId, APP_MSG_RIFF_COPIED, reinterpret_cast<uintptr_t>(riff), 0);
+    return true;
+}
+
+HRESULT SoundClip::Write(FILE* file)
+{
+    if (!file || !riff)
+        return E_FAIL;
+    ClipFileHeader header{};
+    header.magic = kClipFileMagic;
+    header.headerSize = kClipFileHeaderSize;
+    header.firstValue = firstValue;
+    header.secondValue = secondValue;
+    header.colour = colour;
+    if (std::fwrite(&header, sizeof(header), 1, file) != 1)
+        return E_FAIL;
+    const long dataStart = std::ftell(file);
+    PluginManager& plugins = GetPluginManager();
+    const PluginRecord* record = plugins.IsPluginLoaded(pluginId) ? plugins.GetPluginRecord(pluginId) : nullptr;
+    if (record && record->SendApplicationMessage) {
+        const int32_t saved = record->SendApplicationMessage(APP_MSG_SAVE_RIFF, reinterpret_cast<uintptr_t>(riff),
+                                                             reinterpret_cast<intptr_t>(file));
+        if (saved != 0) {
+            WriteDebugLog("SoundClip::Write: the plug-in could not save the clip (%d)\n", saved);
+            return E_FAIL;
+        }
+    }
+    // A plug-in that writes nothing of its own has its block stored as it stands, so the clip still loads.
+    if (dataStart < 0 || std::ftell(file) == dataStart) {
+        if (std::fwrite(riff, 1, riffAllocated, file) != riffAllocated)
+            return E_FAIL;
+    }
+    if (fxChain && FAILED(fxChain->Write(file)))
+        return E_FAIL;
+    return std::ferror(file) ? E_FAIL : S_OK;
+}
+
+HRESULT SoundClip::Save(const char* clipPath)
+{
+    if (!clipPath || !*clipPath)
+        return E_FAIL;
+    const PathParts parts = SplitPath(clipPath);
+    const std::string folder = parts.drive + parts.folder;
+    std::string tempPath;
+    FILE* file = LoadSave::CreateTempFile(folder.c_str(), &tempPath);
+    if (!file) {
+        WriteDebugLog("SoundClip::Save: cannot write into the folder of %s\n", clipPath);
+        return E_FAIL;
+    }
+    bool whole = SUCCEEDED(Write(file)) && std::fflush(file) == 0;
+    whole = std::fclose(file) == 0 && whole;
+    if (whole && std::rename(NativePath(tempPath).c_str(), NativePath(clipPath).c_str()) != 0)
+        whole = false;
+    if (!whole) {
+        WriteDebugLog("SoundClip::Save: could not write %s\n", clipPath);
+        LoadSave::DiscardTempFile(nullptr, tempPath);
+        return E_FAIL;
+    }
+    LoadSave::ForgetTempFile(tempPath);
+    return S_OK;
+}
+
+bool SoundClip::ReadHeader(const char* clipPath)
+{
+    FILE* file = clipPath ? std::fopen(NativePath(clipPath).c_str(), "rb") : nullptr;
+    if (!file)
+        return false;
+    ClipFileStart start;
+    ClipRiffHeader header{};
+    const bool read = ReadClipFileStart(file, start) && ReadRiffHeader(file, header);
+    std::fclose(file);
+    if (!read) {
+        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath);
+        return false;
+    }
+    PluginManager& plugins = GetPluginManager();
+    if (!plugins.IsPluginLoaded(header.pluginId)) {
+        SetErrorText(std::string(GetText(TEXT_CLIP_MISSING_PLUGIN)) + "^" + plugins.GetMissingPluginText(true, header));
+        return false;
+    }
+    length = header.length == 0 ? 1 : static_cast<int32_t>(header.length);
+    pluginId = header.pluginId;
+    FetchClipInfo(header.pluginId);
+    return true;
+}
+
+HRESULT SoundClip::Load(const char* clipPath, bool noShare)
+{
+    SetFXChain(nullptr);
+    FILE* file = clipPath ? std::fopen(NativePath(clipPath).c_str(), "rb") : nullptr;
+    if (!file) {
+        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + (clipPath ? clipPath : ""));
+        return E_FAIL;
+    }
+    const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(GetStreamSize(file), 0));
+    ClipFileStart start;
+    ClipRiffHeader header{};
+    // The block's size comes from the file: it must hold the header and lie wholly in the file.
+    const bool whole = ReadClipFileStart(file, start) && ReadRiffHeader(file, header) &&
+                       header.size >= kClipRiffHeaderSize &&
+                       header.size <= fileSize - static_cast<uint64_t>(start.dataStart) && header.size <= kMaxRiffBytes;
+    if (!whole) {
+        std::fclose(file);
+        WriteDebugLog("SoundClip::Load: %s is not a whole clip file\n", clipPath);
+        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath);
+        return E_FAIL;
+    }
+    PluginManager& plugins = GetPluginManager();
+    if (!plugins.IsPluginLoaded(header.pluginId)) {
+        std::fclose(file);
+        SetErrorText(std::string(GetText(TEXT_CLIP_MISSING_PLUGIN)) + "^" + plugins.GetMissingPluginText(true, header));
+        return E_FAIL;
+    }
+
+    const uint32_t size = header.size;
+    ClipInfo info{};
+    plugins.FetchClipInfo(header.pluginId, info);
+    const int32_t bars = header.length == 0 ? 1 : static_cast<int32_t>(header.length);
+    if (!NewClip(size, header.pluginId, bars, start.header.firstValue, start.header.secondValue, info) ||
+        std::fseek(file, start.dataStart, SEEK_SET) != 0 || std::fread(riff, 1, size, file) != size) {
+        std::fclose(file);
+        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath);
+        return E_FAIL;
+    }
+    riff->length = static_cast<uint32_t>(bars);
+    colour = start.header.colour;
+    positionCount = 0;
+    lastTick = 0;
+    SetPath(clipPath);
+    FetchClipInfo(header.pluginId);
+
+    // The plug-in reads its own data from the data start; one that reads nothing is stepped over.
+    std::fseek(file, start.dataStart, SEEK_SET);
+    plugins.SendApplicationMessage(pluginId, APP_MSG_LOAD_CLIP_RIFF, reinterpret_cast<uintptr_t>(riff),
+                                   reinterpret_cast<intptr_t>(file));
+    std::clearerr(file);
+    if (riff->length == 0)
+        riff->length = 1;
+    if (std::ftell(file) == start.dataStart)
+        std::fseek(file, start.dataStart + static_cast<long>(size), SEEK_SET);
+
+    // Chunks the plug-in added are skipped, each by a size bounded by what the file still holds.
+    for (;;) {
+        ChunkHead head{};
+        const long at = std::ftell(file);
+        if (std::fread(&head, sizeof(head), 1, file) != 1 || head.id != kChunkRIFF) {
+            std::clearerr(file);
+            std::fseek(file, at, SEEK_SET);
+            break;
+        }
+        if (head.size > BytesLeft(file)) {
+            WriteDebugLog("SoundClip::Load: a chunk of %u bytes runs past the end of %s\n", head.size, clipPath);
+            std::fseek(file, 0, SEEK_END);
+            break;
+        }
+        std::fseek(file, static_cast<long>(head.size), SEEK_CUR);
+    }
+
+    if (BytesLeft(file) > 0) {
+        auto* chain = new FXChain;
+        const HRESULT read = chain->Read(file);
+        FXChainPalette* chains = GetFXChainPalette();
+        if (read == 1 && chains)
+            chains->AddMissing(chain->GetMissing());
+        if (FAILED(read) || chain->GetItemCount() == 0) {
+            delete chain;
+        } else if (noShare) {
+            // Private to the clip: the palette never lists it, and the clip's release deletes it.
+            std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+            fxChain = chain;
+        } else if (FXChain* equal = chains ? chains->FindEqual(*chain) : nullptr) {
+            delete chain;
+            SetFXChain(equal);
+        } else {
+            SetFXChain(chain);
+        }
+    }
+    std::fclose(file);
+    return S_OK;
 }

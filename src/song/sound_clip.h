@@ -2,6 +2,7 @@
 // optional FX chain, a length in bars, a colour and the path of its clip file.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "plugin_interface.h"
@@ -14,6 +15,8 @@ class SoundClip : public cPaletteEntry
 {
 public:
     static constexpr uint32_t kPathSize = 260;
+    // No plug-in's block grows past this, whatever a file says.
+    static constexpr uint32_t kMaxRiffBytes = 64u << 20;
 
     SoundClip();
     ~SoundClip() override;
@@ -53,7 +56,22 @@ public:
     // The clip's strip at (x, y), scaled, in its colour (white when asked): the one-bar sprite for a clip one bar
     // long, else the first-cell sprite, a middle piece a bar and the right end.
     void Draw(float x, float y, float scale, bool white) const;
-    // TODO(wire): SoundClip::Write, Save, ReadHeader and Load with the clip file format.
+    // The block takes the size its header states: growth is zeroed and the plug-in told of the moved block.
+    // False, with the block as it was, for a size below the header's or above kMaxRiffBytes.
+    bool ResizeRiff(uint32_t size);
+
+    // The clip file "*.SCL": the header, the plug-in's data and the FX chain. E_FAIL when a write fails or the
+    // plug-in reports that it could not save.
+    HRESULT Write(FILE* file);
+    // Writes the file beside path and puts it in place once whole; E_FAIL, with the old file kept, otherwise.
+    HRESULT Save(const char* path);
+    // Reads only what the clip archive lists (plug-in id, length, clip info); false, with the error text set,
+    // when the file cannot be read or its plug-in is missing.
+    bool ReadHeader(const char* path);
+    // Reads the whole clip: 0, or E_FAIL with the error text set. With noShare the chain stays the clip's own
+    // instead of joining an equal one of the FX-chain palette.
+    HRESULT Load(const char* path, bool noShare);
+    void SetErrorText(const std::string& text);
 
     // The pieces every clip's strip shares, looked up once the sprites exist: by the first clip made, and again
     // only when the scope's sprite manager is another one (its records would be gone).

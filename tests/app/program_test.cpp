@@ -92,7 +92,10 @@ protected:
         std::error_code ec;
         fs::copy(PULSEMILL_STAGE_DIR, folder_, fs::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
+        // The reports of whatever ran the staged program before (the demo song's writer among them) go, whatever
+        // the case of their folder's name: the program writes into the one it finds.
         fs::remove_all(folder_ + "bin", ec);
+        fs::remove_all(folder_ + "Bin", ec);
         registry_ = TestFolder() + "program-registry.txt";
     }
 

@@ -217,6 +217,77 @@ INSTANTIATE_TEST_SUITE_P(
         return (info.param.random ? "Random" : "Mixed") + std::to_string(info.param.size);
     });
 
+// ---------------------------------------------------------------------------------------------------
+// The encoder searches through chains of byte pairs; its choice of item must stay the plain search's.
+struct SearchCase
+{
+    const char* name;
+    std::string plain;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LZSSSearch : public ::testing::TestWithParam<SearchCase>
+{
+};
+
+TEST_P(LZSSSearch, ChoosesTheSameItemsAsThePlainSearch)
+{
+    const std::string packed = Pack(GetParam().plain);
+    EXPECT_TRUE(packed == ReferencePack(GetParam().plain)) << "the packed bytes differ";
+    EXPECT_TRUE(Unpack(packed) == GetParam().plain);
+}
+
+std::vector<SearchCase> SearchCases()
+{
+    std::string text;
+    for (int k = 0; text.size() < 5000; ++k)
+        text += "the song grid holds clip " + std::to_string(k % 37) + " on track " + std::to_string(k % 99) + ". ";
+    // Equal matches at several distances: the nearest must win, a farther one only when strictly longer.
+    std::string ties;
+    for (int k = 0; ties.size() < 4000; ++k)
+        ties += std::string("abcab") + static_cast<char>('a' + k % 3) + "cabca" + static_cast<char>('0' + k % 7);
+    // Copies of exactly 129 bytes and more, at every distance up to 127, across many slides.
+    std::string longest;
+    std::mt19937 random(3);
+    while (longest.size() < 20000) {
+        const size_t distance = 1 + random() % 127;
+        if (longest.size() < distance) {
+            longest += static_cast<char>(random());
+            continue;
+        }
+        for (size_t n = 0; n < 129 + random() % 140; ++n)
+            longest += longest[longest.size() - distance];
+        longest += static_cast<char>(random());
+    }
+    // Repeats exactly 127 and 128 bytes back, just inside and just outside the search.
+    std::string edge;
+    for (int k = 0; edge.size() < 6000; ++k) {
+        const std::string block = RandomData(128, static_cast<unsigned>(k));
+        edge += block.substr(0, 127) + block.substr(0, 127) + block + block;
+    }
+    std::string pairs; // few distinct pairs: long chains to walk
+    for (int k = 0; pairs.size() < 8000; ++k)
+        pairs += static_cast<char>("ab"[(k * k + k / 3) % 2]);
+    return {
+        {"Runs", std::string(3000, 'r') + std::string(300, '\0') + std::string(1000, ' ') + std::string(2, 'x')},
+        {"Text", text},
+        {"RandomBytes", RandomData(10000, 9)},
+        {"NearestOfEqualMatches", ties},
+        {"LongestCopies", longest},
+        {"SearchEdge", edge},
+        {"RingWrapAround", MixedData(70000, 12)},
+        {"TwoLetterChains", pairs},
+        {"SpacesAfterThePresetRing", std::string(126, ' ') + "x" + std::string(300, ' ')},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LZSSSearch, ::testing::ValuesIn(SearchCases()),
+                         [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
 TEST(LZSS, LongRunsAcrossSlidesRoundTrip)
 {
     const std::string plain = std::string(1000, 'z') + std::string(700, ' ') + std::string(513, '\0');
