@@ -1,16 +1,20 @@
-// The root screen built on the real device at 1024x768 with the generated skin, the song grid, the transport and
-// the sound driver on SDL's dummy output, driven by mouse and keys as a user's arrive, frame by frame.
+// The root screen built on the real device at 1024x768 with the generated skin, the interface root and the pop-up
+// menu holder, the song grid, the transport and the sound driver on SDL's dummy output, driven by mouse and keys
+// as a user's arrive, frame by frame in the program's order (the open menu, the screen, the menu and the dialog).
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "arranger/track_arranger.h"
 #include "arranger/track_grid.h"
 #include "common/widget_fixture.h"
+#include "ui/interface_menu.h"
 
 class SoundClip;
+class cInterfaceGlobal;
 
 // One step of recorded input.
 struct InputStep
@@ -40,9 +44,10 @@ protected:
     float CellX(int bar) const;
     float CellY(int track) const;
     void ClickCell(int track, int bar);
+    // A left click at the middle of an object as it was last drawn.
+    void ClickOn(const cInterfaceObject* object);
     // Left press on one cell, a drag to another, release.
     void DragCell(int fromTrack, int fromBar, int toTrack, int toBar);
-    static void HoldKey(SDL_Scancode key, bool held);
 
     // A clip of the test's own, bars long, in the clip palette, placed at the cell.
     SoundClip* PlaceClip(int track, int bar, int bars);
@@ -51,4 +56,7 @@ protected:
 
     TrackGrid* grid_ = nullptr;
     cTrackArranger* arranger_ = nullptr;
+    cInterfaceGlobal* root_ = nullptr;
+    std::unique_ptr<cPopupMenuHolder> holder_;
+    cPopupMenuHolder* savedHolder_ = nullptr;
 };
