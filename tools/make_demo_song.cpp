@@ -1,6 +1,7 @@
 // Writes the demo song "DEMO SONGS\DEVEZURE.pm7" with the program's own song writer: a minute at 120 BPM on the
 // sample player and its shipped samples, three delay chains and a delay on the master chain.
-// Usage: make_demo_song <program folder>, after the plug-ins and the samples are staged there.
+// Usage: make_demo_song <program folder>, after the plug-ins and the samples are staged there; it works in a
+// folder of its own below the working folder.
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,10 +88,11 @@ void Ramp(int track, int firstBar, int bars, float from, float to)
     }
 }
 
-bool WriteSong()
+bool WriteSong(const std::string& programFolder)
 {
     PluginManager& plugins = GetPluginManager();
-    if (FAILED(plugins.Init(nullptr, "plugins")) || !plugins.IsPluginLoaded(kSamplePlayerId) ||
+    const std::string pluginFolder = programFolder + "/plugins";
+    if (FAILED(plugins.Init(nullptr, pluginFolder.c_str())) || !plugins.IsPluginLoaded(kSamplePlayerId) ||
         !plugins.IsPluginLoaded(kFeedbackDelayId)) {
         std::fprintf(stderr, "make_demo_song: the sample player and the feedback delay must be in plugins/\n");
         return false;
@@ -134,10 +136,11 @@ bool WriteSong()
     master->SetName("Room");
     master->SetItem(0, Delay(375, 0.2f, 0.15f), true);
 
-    CreateFolders(kSongPath, false);
-    const bool saved = SUCCEEDED(song.SaveSong(kSongPath));
+    const std::string songPath = programFolder + "/" + kSongPath;
+    CreateFolders(songPath, false);
+    const bool saved = SUCCEEDED(song.SaveSong(songPath.c_str()));
     if (!saved)
-        std::fprintf(stderr, "make_demo_song: could not write %s\n", kSongPath);
+        std::fprintf(stderr, "make_demo_song: could not write %s\n", songPath.c_str());
 
     master->ClearItems();
     song.Init();
@@ -153,16 +156,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_demo_song <program folder>\n");
         return 2;
     }
-    // The settings of this run are its own, never the user's.
-    const std::string registry = (std::filesystem::current_path() / "make_demo_song.registry").string();
-    setenv("PULSEMILL_REGISTRY", registry.c_str(), 1);
-    // Sample and plug-in paths are the program's own, relative to its folder.
-    if (chdir(argv[1]) != 0) {
+    std::error_code ec;
+    const std::string programFolder = std::filesystem::absolute(argv[1], ec).string();
+    // The run's settings, log and temporary files stay in a folder of its own, out of the program folder.
+    const std::filesystem::path work = std::filesystem::current_path() / "make_demo_song.work";
+    std::filesystem::create_directories(work, ec);
+    setenv("PULSEMILL_REGISTRY", (work / "registry").c_str(), 1);
+    if (!std::filesystem::is_directory(programFolder) || chdir(work.c_str()) != 0) {
         std::fprintf(stderr, "make_demo_song: no program folder %s\n", argv[1]);
         return 1;
     }
     ConstructStaticGlobals();
-    const bool saved = WriteSong();
+    const bool saved = WriteSong(programFolder);
     LoadSave::DeleteTempFiles();
     DestroyStaticGlobals();
     return saved ? 0 : 1;

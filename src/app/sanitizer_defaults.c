@@ -2,6 +2,8 @@
 const char* __lsan_default_suppressions(void);
 const char* __asan_default_options(void);
 const char* __ubsan_default_options(void);
+const char* __tsan_default_options(void);
+const char* __tsan_default_suppressions(void);
 
 const char* __lsan_default_suppressions(void)
 {
@@ -37,4 +39,29 @@ const char* __asan_default_options(void)
 const char* __ubsan_default_options(void)
 {
     return "print_stacktrace=1:halt_on_error=1";
+}
+
+const char* __tsan_default_options(void)
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
+
+/* The GL driver and SDL synchronise their own threads in ways this sanitizer cannot see; our code's races are
+   what it is run for. The driver's compiler registers the unwind tables of the code it makes under the unwinder's
+   own lock, whichever of our locks the drawing thread holds: not an order our threads can invert. */
+const char* __tsan_default_suppressions(void)
+{
+    return "deadlock:__register_frame_info_bases\n"
+           "deadlock:__deregister_frame_info_bases\n"
+           "called_from_lib:libgallium\n"
+           "called_from_lib:swrast_dri.so\n"
+           "called_from_lib:_dri.so\n"
+           "called_from_lib:libLLVM\n"
+           "called_from_lib:libGLX_mesa.so\n"
+           "called_from_lib:libEGL_mesa.so\n"
+           "called_from_lib:libglapi.so\n"
+           "race:libSDL2-2.0.so\n"
+           "race:libasound.so\n"
+           "race:libpulse.so\n"
+           "race:libdbus-1.so\n";
 }

@@ -39,43 +39,40 @@ public:
 
 private:
     enum : uint32_t { kWindowSize = 512, kRingSize = 256, kPresetLength = 127, kMaxCopy = 129 };
-    enum : uint32_t { kIoBufferSize = 16384, kPairs = 65536 };
+    enum : uint32_t { kIoBufferSize = 16384 };
 
     void Reset();
     bool FillWindow(uint32_t* end);
     bool PutBits(uint32_t value, int count);
     bool PutByte(int value);
     bool FlushOutput();
-    // -1 at the end of the input or on a read error (told apart by ferror).
-    int GetBit();
+    // The decoder's bytes after the 256 it keeps in front of them.
+    bool FlushDecoded();
+    // Tops the decoder's bit reservoir up to more than 56 bits, or to the end of the input.
+    void RefillBits();
     // The greedy choice: the nearest of the longest matches among the 127 positions before i.
     uint32_t FindMatch(uint32_t i, uint32_t s, uint32_t max, uint32_t* position) const;
-    void IndexPosition(uint32_t j);
 
-    // Encoding: the byte being filled and its next bit (128 down to 1). Decoding reuses the pair for the
-    // input byte being read and its next bit (0 when a new byte is needed).
+    // Kept for the layout's sake.
     uint32_t outputByte_ = 0;
     uint32_t mask_ = 128;
     uint32_t bytesWritten_ = 0;
     uint32_t bytesRead_ = 0;
-    uint8_t window_[kWindowSize] = {}; // the encoder's window; its first 256 bytes are the decoder's ring
+    // The encoder's window, with room at its end for reads of 16 bytes at a time; its first 256 bytes are the
+    // decoder's ring.
+    uint8_t window_[kWindowSize + 16] = {};
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
 
-    // The encoder's search: for every pair of bytes the latest window position that starts it, and for every
-    // position the one before it with the same pair, as stream offsets (0: none), so a window slide keeps
-    // them. Only pairs can start a copy, so walking a pair's chain nearest first finds the same match as
-    // trying all 127 positions.
-    uint32_t* pairHead_ = nullptr;
-    uint32_t pairPrevious_[kWindowSize] = {};
-    uint32_t windowBase_ = 0; // the stream offset of window position 0
-    uint32_t indexed_ = 0;    // window positions below this are in the chains
     // Bytes buffered between the codec and the streams.
     uint8_t outBuffer_[kIoBufferSize] = {};
     uint32_t outCount_ = 0;
     uint8_t inBuffer_[kIoBufferSize] = {};
     uint32_t inCount_ = 0;
     uint32_t inAt_ = 0;
-    uint32_t bitCount_ = 0; // pending output bits in outputByte_'s low end
+    uint64_t outBits_ = 0;  // the encoder's output bits not yet written, bitCount_ of them in the low end
+    uint32_t bitCount_ = 0;
+    uint64_t inBits_ = 0;   // the decoder's next input bits, from the top
+    int32_t inBitCount_ = 0;
     bool closedOutput_ = false;
 };

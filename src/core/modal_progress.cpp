@@ -39,3 +39,12 @@ bool ModalProgressShown()
     const ModalProgressHooks* hooks = g_hooks.load();
     return hooks && hooks->progressShown && hooks->progressShown();
 }
+
+bool ModalShowMessage(const char* title, const char* text, uint32_t flags)
+{
+    const ModalProgressHooks* hooks = g_hooks.load();
+    if (!hooks || !hooks->showMessage)
+        return false;
+    hooks->showMessage(title, text, flags);
+    return true;
+}

@@ -12,6 +12,8 @@ struct ModalProgressHooks {
     bool (*cancelRequested)() = nullptr;
     // Whether the dialog shows a progress bar now.
     bool (*progressShown)() = nullptr;
+    // A message dialog with an OK button, queued behind those already open (the song loader's missing plug-ins).
+    void (*showMessage)(const char* title, const char* text, uint32_t flags) = nullptr;
 };
 
 // Binds (or with null, unbinds) the dialog's hooks; the caller keeps the table alive while bound.
@@ -22,3 +24,5 @@ void ModalSetProgressRange(int32_t total, int32_t current, bool reset);
 void ModalSetProgress(int32_t value, bool add = false);
 bool ModalCancelRequested();
 bool ModalProgressShown();
+// False, and nothing shown, while no dialog is bound.
+bool ModalShowMessage(const char* title, const char* text, uint32_t flags);

@@ -135,40 +135,70 @@ void EnsureTempFolder()
 // What the header gives the song in memory: tempo to the driver, gain to the scope and the voice mixer.
 void ApplyHeader(const SongFileHeader& header)
 {
-    // TODO(wire): cTrackBottomBar tempo slider = tempo (TrackGrid::SetBPM), before the driver takes it
+    // TODO(wire): cTrackArrangerBottomBar::SetBPM(tempo), whose handler calls TrackGrid::SetBPM; until the bar
+    // exists the driver takes the tempo here
     GetSoundDriver().SetBPM(header.tempo);
     GetGlobalScope().masterVolume = header.masterGain;
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->SetMasterGain(header.masterGain);
     GetSongData().SetSwing(header.swing);
-    // TODO(wire): cTrackBottomBar volume slider = gain x 100, tempo slider = tempo, swing slider = swing x 100
+    // TODO(wire): cTrackArrangerBottomBar::SetVolume(gain x 100), SetBPM(tempo) and SetSwing(swing x 100), which
+    // give TrackGrid its volume and swing
 }
 
-// Walks the 1,120 points of a track in order and writes one record a run of equal values.
-void WriteCurveRuns(CheckedWriter& out, uint32_t id, int track, bool volume)
+#pragma pack(push, 1)
+struct CurveRecord
+{
+    ChunkHead head; // "VPRF" or "PPRF", 12
+    uint32_t track;
+    uint32_t run;
+    float value;
+};
+struct TrackRecord
+{
+    ChunkHead head; // "TRAK", 12
+    uint32_t track;
+    float volume;
+    float pan;
+};
+struct PositionRecord
+{
+    ChunkHead head; // "CPOS", 8
+    uint32_t track;
+    uint32_t bar;
+};
+#pragma pack(pop)
+static_assert(sizeof(CurveRecord) == 20);
+static_assert(sizeof(TrackRecord) == 20);
+static_assert(sizeof(PositionRecord) == 16);
+
+constexpr uint32_t kChunksBetweenClockReads = 64;
+// Files of many small records go through a larger buffer than stdio's own.
+constexpr size_t kFileBufferSize = 1 << 16;
+
+// Walks the 1,120 points of a track in order and writes one record a run of equal values, the track's records
+// in one write.
+void WriteCurveRuns(CheckedWriter& out, uint32_t id, int track, bool volume, std::vector<CurveRecord>& records)
 {
     const SongData& song = GetSongData();
-    auto point = [&](uint32_t k) {
-        const SongCell* cell = song.GetCell(track, static_cast<int>(k / kCurvePointsPerBar));
-        return volume ? cell->volumePoints[k % kCurvePointsPerBar] : cell->panPoints[k % kCurvePointsPerBar];
-    };
-    float value = point(0);
-    uint32_t run = 1;
-    for (uint32_t k = 1; k <= kCurvePoints; ++k) {
-        const bool ends = k == kCurvePoints || point(k) != value;
-        if (!ends) {
-            ++run;
-            continue;
-        }
-        out.Chunk(id, kCurveBodySize);
-        out.Put(static_cast<uint32_t>(track));
-        out.Put(run);
-        out.Put(value);
-        if (k < kCurvePoints) {
-            value = point(k);
-            run = 1;
+    records.clear();
+    CurveRecord run{{id, kCurveBodySize}, static_cast<uint32_t>(track), 0, 0.0f};
+    for (int bar = 0; bar < kSongBars; ++bar) {
+        const SongCell* cell = song.GetCell(track, bar);
+        const float* points = volume ? cell->volumePoints : cell->panPoints;
+        for (int k = 0; k < kCurvePointsPerBar; ++k) {
+            if (run.run > 0 && points[k] == run.value) {
+                ++run.run;
+                continue;
+            }
+            if (run.run > 0)
+                records.push_back(run);
+            run.value = points[k];
+            run.run = 1;
         }
     }
+    records.push_back(run);
+    out.Put(records.data(), records.size() * sizeof(CurveRecord));
 }
 
 } // namespace
@@ -339,6 +369,7 @@ HRESULT LoadSave::SaveSong(const char* path)
         WriteDebugLog("LoadSave: no temporary file to save %s\n", path);
         return E_FAIL;
     }
+    std::setvbuf(chunks, nullptr, _IOFBF, kFileBufferSize);
     CheckedWriter out(chunks);
     SongData& song = GetSongData();
     SoundDriver& driver = GetSoundDriver();
@@ -357,10 +388,7 @@ HRESULT LoadSave::SaveSong(const char* path)
 
     for (int track = 0; track < kSongTracks; ++track) {
         const SongTrackHeader* mix = song.GetTrackHeader(track);
-        out.Chunk(kChunkTRAK, kTrackBodySize);
-        out.Put(static_cast<uint32_t>(track));
-        out.Put(mix->volume);
-        out.Put(mix->pan);
+        out.Put(TrackRecord{{kChunkTRAK, kTrackBodySize}, static_cast<uint32_t>(track), mix->volume, mix->pan});
     }
     FXChainPalette* chains = GetFXChainPalette();
     if (chains)
@@ -410,9 +438,7 @@ HRESULT LoadSave::SaveSong(const char* path)
                 const SongCell* cell = song.GetCell(track, bar);
                 if (cell->clip != clip || cell->spanIndex != 1)
                     continue;
-                out.Chunk(kChunkCPOS, 8);
-                out.Put(static_cast<uint32_t>(track));
-                out.Put(static_cast<uint32_t>(bar));
+                out.Put(PositionRecord{{kChunkCPOS, 8}, static_cast<uint32_t>(track), static_cast<uint32_t>(bar)});
                 ++count;
             }
         }
@@ -423,10 +449,12 @@ HRESULT LoadSave::SaveSong(const char* path)
         out.Seek(positionsEnd);
     }
 
+    std::vector<CurveRecord> records;
+    records.reserve(kCurvePoints);
     for (int track = 0; track < kSongTracks; ++track)
-        WriteCurveRuns(out, kChunkVPRF, track, true);
+        WriteCurveRuns(out, kChunkVPRF, track, true, records);
     for (int track = 0; track < kSongTracks; ++track)
-        WriteCurveRuns(out, kChunkPPRF, track, false);
+        WriteCurveRuns(out, kChunkPPRF, track, false, records);
 
     out.Chunk(kChunkMRFX, 0);
     if (MasterFX* master = GetMasterFX()) {
@@ -527,6 +555,7 @@ HRESULT LoadSave::Open(const char* path)
         CloseFiles();
         return E_FAIL;
     }
+    std::setvbuf(tempFile_, nullptr, _IOFBF, kFileBufferSize);
     LZSSCodec codec;
     const HRESULT unpacked = codec.Decompress(songFile_, tempFile_);
     std::fclose(songFile_);
@@ -538,6 +567,7 @@ HRESULT LoadSave::Open(const char* path)
         return E_FAIL;
     }
     unpackedSize_ = static_cast<uint64_t>(size);
+    position_ = 0;
 
     // TODO(wire): cTrackArranger::ResetSong empties the song on the arranger. Until it exists the song model is
     // emptied here: cells, track headers, voices, the clip and FX-chain palettes and the undo history.
@@ -584,19 +614,39 @@ void LoadSave::CloseFiles()
 
 // [SECTION] Reading chunks ------------------------------------------------------------------------------
 
+// The reader keeps its own position: asking the stream for it on every small record costs more than the read.
 uint64_t LoadSave::BytesLeft() const
 {
-    const long at = tempFile_ ? std::ftell(tempFile_) : -1;
-    if (at < 0 || static_cast<uint64_t>(at) > unpackedSize_)
-        return 0;
-    return unpackedSize_ - static_cast<uint64_t>(at);
+    return tempFile_ && position_ <= unpackedSize_ ? unpackedSize_ - position_ : 0;
+}
+
+bool LoadSave::Read(void* data, size_t size)
+{
+    const size_t got = std::fread(data, 1, size, tempFile_);
+    position_ += got;
+    return got == size;
+}
+
+bool LoadSave::Back(uint64_t bytes)
+{
+    position_ -= std::min(bytes, position_);
+    return std::fseek(tempFile_, static_cast<long>(position_), SEEK_SET) == 0;
+}
+
+void LoadSave::SyncPosition()
+{
+    const long at = std::ftell(tempFile_);
+    position_ = at < 0 ? unpackedSize_ : static_cast<uint64_t>(at);
 }
 
 bool LoadSave::Skip(uint64_t bytes)
 {
+    if (bytes == 0)
+        return true;
     if (bytes > BytesLeft())
         return Fail("a chunk runs past the end of the song");
-    return bytes == 0 || std::fseek(tempFile_, static_cast<long>(bytes), SEEK_CUR) == 0;
+    position_ += bytes;
+    return std::fseek(tempFile_, static_cast<long>(bytes), SEEK_CUR) == 0;
 }
 
 bool LoadSave::ReadNextChunk()
@@ -604,6 +654,7 @@ bool LoadSave::ReadNextChunk()
     if (!tempFile_)
         return true;
     const DWORD start = timeGetTime();
+    uint32_t chunks = 0;
     for (;;) {
         const uint64_t left = BytesLeft();
         if (left == 0) {
@@ -611,7 +662,7 @@ bool LoadSave::ReadNextChunk()
             return true;
         }
         ChunkHead head{};
-        if (left < sizeof(head) || !ReadValue(tempFile_, head))
+        if (left < sizeof(head) || !Read(&head, sizeof(head)))
             Fail("the song ends inside a chunk's head");
         else
             ModalSetProgress(static_cast<int32_t>(std::min<uint64_t>(unpackedSize_ - BytesLeft(), INT32_MAX)));
@@ -622,7 +673,8 @@ bool LoadSave::ReadNextChunk()
             CloseFiles();
             return true;
         }
-        if (timeGetTime() - start >= kSliceMs)
+        // The clock is read now and then: a chunk takes far less than a millisecond.
+        if (++chunks % kChunksBetweenClockReads == 0 && timeGetTime() - start >= kSliceMs)
             return false;
     }
 }
@@ -635,7 +687,7 @@ void LoadSave::ReadChunk(uint32_t id, uint32_t size)
         SongFileHeader header{};
         const uint32_t body = sizeof(header) - sizeof(ChunkHead);
         if (size < body || size > BytesLeft() ||
-            !ReadAll(tempFile_, reinterpret_cast<uint8_t*>(&header) + sizeof(ChunkHead), body)) {
+            !Read(reinterpret_cast<uint8_t*>(&header) + sizeof(ChunkHead), body)) {
             Fail("the song's header chunk is damaged");
             return;
         }
@@ -652,14 +704,14 @@ void LoadSave::ReadChunk(uint32_t id, uint32_t size)
         return;
     }
     case kChunkTRAK: {
-        uint32_t track = 0;
-        float volume = 0.0f;
-        float pan = 0.0f;
-        if (size < kTrackBodySize || size > BytesLeft() || !ReadValue(tempFile_, track) ||
-            !ReadValue(tempFile_, volume) || !ReadValue(tempFile_, pan)) {
+        TrackRecord record{};
+        if (size < kTrackBodySize || size > BytesLeft() || !Read(&record.track, kTrackBodySize)) {
             Fail("a track chunk is damaged");
             return;
         }
+        const uint32_t track = record.track;
+        const float volume = record.volume;
+        const float pan = record.pan;
         if (SongTrackHeader* mix = song.GetTrackHeader(static_cast<int>(std::min<uint32_t>(track, INT32_MAX)));
             mix && std::isfinite(volume) && std::isfinite(pan)) {
             mix->volume = volume;
@@ -672,8 +724,10 @@ void LoadSave::ReadChunk(uint32_t id, uint32_t size)
     }
     case kChunkFXPL: {
         FXChainPalette* chains = GetFXChainPalette();
-        std::fseek(tempFile_, -static_cast<long>(sizeof(ChunkHead)), SEEK_CUR);
-        if (!chains || FAILED(chains->Read(tempFile_)))
+        Back(sizeof(ChunkHead));
+        const bool read = chains && SUCCEEDED(chains->Read(tempFile_));
+        SyncPosition();
+        if (!read)
             Fail("the song's FX chains are damaged");
         return;
     }
@@ -692,6 +746,7 @@ void LoadSave::ReadChunk(uint32_t id, uint32_t size)
             return;
         MasterFX* master = GetMasterFX();
         const HRESULT read = master ? master->Read(tempFile_) : E_FAIL;
+        SyncPosition();
         if (FAILED(read)) {
             Fail("the song's master chain is damaged");
             return;
@@ -721,7 +776,7 @@ void LoadSave::ReadClip(uint32_t size)
     (void)size; // the record's size field is the riff size + 304, of no use to the reader
     SongClipRecord record{};
     if (BytesLeft() < kClipRecordRest ||
-        !ReadAll(tempFile_, reinterpret_cast<uint8_t*>(&record) + sizeof(ChunkHead), kClipRecordRest)) {
+        !Read(reinterpret_cast<uint8_t*>(&record) + sizeof(ChunkHead), kClipRecordRest)) {
         Fail("a clip record is cut short");
         return;
     }
@@ -737,7 +792,7 @@ void LoadSave::ReadClip(uint32_t size)
         return;
     }
     ClipRiffHeader header{};
-    if (!ReadValue(tempFile_, header) || std::fseek(tempFile_, -static_cast<long>(sizeof(header)), SEEK_CUR) != 0) {
+    if (!Read(&header, sizeof(header)) || !Back(sizeof(header))) {
         Fail("a clip's data cannot be read");
         return;
     }
@@ -768,7 +823,7 @@ void LoadSave::ReadClip(uint32_t size)
     clip->SetFXChain(chains && record.chainIndex >= 0 ? chains->GetAt(record.chainIndex) : nullptr);
     if (Palette<SoundClip>* clips = GetGlobalScope().clipPalette)
         clips->Add(clip);
-    if (!ReadAll(tempFile_, riff, n)) {
+    if (!Read(riff, n)) {
         Fail("a clip's data cannot be read");
         return;
     }
@@ -790,7 +845,7 @@ void LoadSave::ReadClip(uint32_t size)
 void LoadSave::ReadPositions(uint32_t size)
 {
     uint32_t count = 0;
-    if (size < sizeof(count) || size > BytesLeft() || !ReadValue(tempFile_, count) || !Skip(size - sizeof(count))) {
+    if (size < sizeof(count) || size > BytesLeft() || !Read(&count, sizeof(count)) || !Skip(size - sizeof(count))) {
         Fail("a clip's position header is damaged");
         return;
     }
@@ -799,14 +854,14 @@ void LoadSave::ReadPositions(uint32_t size)
     const uint64_t fit = BytesLeft() / kPositionRecordSize;
     for (uint64_t k = 0; k < std::min<uint64_t>(count, fit); ++k) {
         uint32_t record[4] = {};
-        if (!ReadAll(tempFile_, record, sizeof(record))) {
+        if (!Read(record, sizeof(record))) {
             Fail("a clip position cannot be read");
             return;
         }
         if (record[0] != kChunkCPOS) {
             WriteDebugLog("Incorrect Number of Position Markers For header\n");
             // What follows is the next chunk.
-            std::fseek(tempFile_, -static_cast<long>(sizeof(record)), SEEK_CUR);
+            Back(sizeof(record));
             return;
         }
         const uint32_t track = record[2];
@@ -820,14 +875,14 @@ void LoadSave::ReadPositions(uint32_t size)
 
 void LoadSave::ReadCurve(uint32_t size, bool volume)
 {
-    uint32_t track = 0;
-    uint32_t run = 0;
-    float value = 0.0f;
-    if (size < kCurveBodySize || size > BytesLeft() || !ReadValue(tempFile_, track) || !ReadValue(tempFile_, run) ||
-        !ReadValue(tempFile_, value)) {
+    CurveRecord record{};
+    if (size < kCurveBodySize || size > BytesLeft() || !Read(&record.track, kCurveBodySize)) {
         Fail("an envelope record is damaged");
         return;
     }
+    const uint32_t track = record.track;
+    const uint32_t run = record.run;
+    const float value = record.value;
     Skip(size - kCurveBodySize);
     uint8_t& first = volume ? firstVolume_ : firstPan_;
     if (first) {
@@ -864,8 +919,10 @@ void LoadSave::ReadProfiles()
         uint32_t pictureBytes = 0;
         std::string title;
         std::string info;
-        if (!ReadValue(tempFile_, pictureBytes) || !Skip(pictureBytes) || !ReadString(tempFile_, title) ||
-            !ReadString(tempFile_, info)) {
+        const bool read = Read(&pictureBytes, sizeof(pictureBytes)) && Skip(pictureBytes) &&
+                          ReadString(tempFile_, title) && ReadString(tempFile_, info);
+        SyncPosition();
+        if (!read) {
             Fail("the song's profile records are damaged");
             return;
         }
@@ -878,9 +935,9 @@ void LoadSave::Finish()
     song.SetModified(false);
     if (UndoManager* undo = GetGlobalScope().undoManager)
         undo->Clear();
-    // TODO(wire): cTrackArranger refresh flag; PluginManager::RefillChainList (cFXChainList);
-    // cTrackBottomBar::SetLoopLit(false); cFileManager song name field from the file name without folder,
-    // extension and archive date stamp (StripArchiveDatePrefix)
+    // TODO(wire): cTrackArranger's refresh flag set; PluginManager::RefillChainList (cFXChainList::FillEntries);
+    // cTrackBottomBar::SetLoopLit(false); cFileManager's song name field := the file name without folder,
+    // extension and archive date stamp (cFileManager::StripArchiveDatePrefix)
     if (FXChainPalette* chains = GetFXChainPalette())
         missing_.insert(missing_.end(), chains->GetMissing().begin(), chains->GetMissing().end());
     // Each text once, where it occurred last.
@@ -891,12 +948,10 @@ void LoadSave::Finish()
     }
     for (const std::string& text : reportedMissing_) {
         WriteDebugLog("LoadSave: missing plug-in %s\n", text.c_str());
+        // The interface root's dialog queues one message a text.
         if (!quiet_) {
             const std::string message = std::string(GetText(TEXT_SONG_MISSING_PLUGIN)) + "^" + text;
-            // TODO(wire): cInterfaceGlobal::ShowMessage(GetText(TEXT_MISSING_PLUGINS_TITLE), message,
-            // kMissingMessageFlags); until the interface root exists the log holds it
-            (void)message;
-            (void)kMissingMessageFlags;
+            ModalShowMessage(GetText(TEXT_MISSING_PLUGINS_TITLE), message.c_str(), kMissingMessageFlags);
         }
     }
     if (!reportedMissing_.empty() && loadResult_ == S_OK)

@@ -137,7 +137,11 @@ private:
     void ReadProfiles();
     void Finish();
     uint64_t BytesLeft() const;
+    bool Read(void* data, size_t size);
     bool Skip(uint64_t bytes);
+    bool Back(uint64_t bytes);
+    // After a record that a reader of its own read from the stream.
+    void SyncPosition();
 
     FILE* songFile_ = nullptr;
     FILE* tempFile_ = nullptr;
@@ -153,6 +157,7 @@ private:
     HRESULT loadResult_ = S_OK;
     uint8_t quiet_ = 0;
     uint64_t unpackedSize_ = 0;
+    uint64_t position_ = 0;
     std::string errorText_;
     std::vector<std::string> reportedMissing_;
 };

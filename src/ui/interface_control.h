@@ -3,6 +3,8 @@
 // press, drag and release of the left button, run once a frame by Update from the subclass's Render.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/undo_action.h"
 #include "interface_object.h"
@@ -60,6 +62,9 @@ public:
     virtual bool ReadScript(const char* blockName, Script& script);
 
     uint32_t GetDragState() const { return pressState; }
+    // A choice control's option names, in the order of their values; null for a control without options.
+    // Choosers of effect plug-ins derive from this base, and the host finds their options through it.
+    virtual const std::vector<std::string*>* GetOptionNames() const { return nullptr; }
     // Called on every notified value change as Call(this control, address of the listener-data word). Owned:
     // the one it replaces is deleted.
     void SetValueListener(TFunctor* newListener);

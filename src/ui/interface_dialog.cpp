@@ -20,11 +20,11 @@
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "gfx/sprite.h"
-#include "gfx/sprite_manager.h"
 #include "platform/window/virtual_keys.h"
 #include "ui/interface_button.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
+#include "ui/interface_sprite.h"
 #include "ui/interface_text.h"
 
 namespace {
@@ -38,18 +38,16 @@ constexpr char kReturn = 13;
 // Button flags: aligned captions with a shadow, momentary, with an over sprite and the click sound; the first
 // right-aligned, the third centred.
 constexpr uint32_t kButtonFlags[3] = {0x708408, 0x608408, 0x688408};
-constexpr const char* kButtonSprites[3][4] = {
+} // namespace
+
+const char* const kDialogButtonSprites[3][4] = {
     {"PopUpConfirmOff", "PopUpConfirmOn", "PopUpConfirmOver", "PopUpConfirmColl"},
     {"PopUpCancelOff", "PopUpCancelOn", "PopUpCancelOver", "PopUpCancelColl"},
     {"PopUpCancel2Off", "PopUpCancel2On", "PopUp_Cancel2_Over", "PopUpCancel2Coll"},
 };
-constexpr int kButtonTexts[3] = {TEXT_YES, TEXT_NO, TEXT_CANCEL};
 
-Sprite* FindFrameSprite(const char* name)
-{
-    SpriteManager* manager = GetGlobalScope().spriteManager;
-    return manager ? manager->FindSprite(name, true) : nullptr;
-}
+namespace {
+constexpr int kButtonTexts[3] = {TEXT_YES, TEXT_NO, TEXT_CANCEL};
 
 float SpriteWidth(const Sprite* sprite)
 {
@@ -94,7 +92,9 @@ DialogRequest::DialogRequest(const char* requestTitle, const char* requestText, 
     const GlobalScope& scope = GetGlobalScope();
     Font* entryFont = scope.interfaceRoot ? scope.interfaceRoot->GetFont(IFONT_DIALOG_TEXT)
                                           : FindInterfaceFont("Goth_15pt");
-    entry = new cInterfaceEditText("", entryFont, scope.resolution.ScaledX(kEntryWidth), kWhiteColour, 0, nullptr);
+    // The field scales its wrap width itself; its own width is the scaled one too.
+    entry = new cInterfaceEditText("", entryFont, kEntryWidth, kWhiteColour, 0, nullptr);
+    entry->width = scope.resolution.ScaledX(kEntryWidth);
     entry->flags |= EDIT_WIDTH_LIMIT;
     ownsEntry = 1;
     focusEntry = 1;
@@ -129,16 +129,16 @@ cInterfaceDialog::cInterfaceDialog(cInterfaceObject* parentObject, Font* dialogF
     textFont_ = root && root->GetFont(IFONT_DIALOG_TEXT) ? root->GetFont(IFONT_DIALOG_TEXT)
                                                          : FindInterfaceFont("Goth_15pt");
     // The frame and the icons, looked up once: the program has one dialog.
-    frame_.top = FindFrameSprite("PopUpTop");
-    frame_.middle = FindFrameSprite("PopUpMiddle");
-    frame_.bottom = FindFrameSprite("PopUpBottom");
-    frame_.question = FindFrameSprite("PopUpQuestion");
-    frame_.info = FindFrameSprite("PopUpInfo");
-    frame_.warning = FindFrameSprite("PopUpWarning");
+    frame_.top = FindInterfaceSprite("PopUpTop");
+    frame_.middle = FindInterfaceSprite("PopUpMiddle");
+    frame_.bottom = FindInterfaceSprite("PopUpBottom");
+    frame_.question = FindInterfaceSprite("PopUpQuestion");
+    frame_.info = FindInterfaceSprite("PopUpInfo");
+    frame_.warning = FindInterfaceSprite("PopUpWarning");
     LoadLayout();
     for (int i = 0; i < 3; ++i) {
-        const ButtonDescriptor descriptor{kButtonSprites[i][0], kButtonSprites[i][1], kButtonSprites[i][2],
-                                          kButtonSprites[i][3], nullptr, 0, kButtonFlags[i]};
+        const ButtonDescriptor descriptor{kDialogButtonSprites[i][0], kDialogButtonSprites[i][1], kDialogButtonSprites[i][2],
+                                          kDialogButtonSprites[i][3], nullptr, 0, kButtonFlags[i]};
         buttons[i] = new cInterfaceButtonCaption(this, &descriptor, Text(kButtonTexts[i]), nullptr, nullptr, font_);
         // The buttons' listeners stay for the dialog's life; a press is passed on to the request's callback.
         buttons[i]->SetListener(new TSpecificFunctor<cInterfaceDialog>(this, &cInterfaceDialog::OnButtonPressed),

@@ -39,6 +39,9 @@ constexpr uint32_t DIALOG_NO_BUTTONS = 0x100000;
 
 constexpr size_t kDialogTextSize = 1024; // the message keeps at most 1023 characters
 
+// The three buttons' sprites, off, on, over and collision (the third's over sprite has a name of its own).
+extern const char* const kDialogButtonSprites[3][4];
+
 // One request. The title and text are copies; the callbacks and an entry field are owned until the request is
 // shown, when they move to the dialog.
 struct DialogRequest

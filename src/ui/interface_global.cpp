@@ -61,8 +61,14 @@ bool BoundProgressShown()
     return root && root->GetDialog()->IsProgressShown();
 }
 
+void BoundShowMessage(const char* title, const char* text, uint32_t flags)
+{
+    if (cInterfaceGlobal* root = g_boundRoot.load())
+        root->ShowMessage(title, text, flags, nullptr, nullptr, false);
+}
+
 const ModalProgressHooks kProgressHooks{BoundSetProgressRange, BoundSetProgress, BoundCancelRequested,
-                                        BoundProgressShown};
+                                        BoundProgressShown, BoundShowMessage};
 
 } // namespace
 

@@ -143,7 +143,8 @@ cInterfaceList::~cInterfaceList()
     scrollBar = nullptr;
     Clear(true);
     delete renameField;
-    delete retiredField_;
+    for (cInterfaceEditText* field : retiredFields_)
+        delete field;
 }
 
 bool cInterfaceList::HasScrollBar() const
@@ -300,9 +301,10 @@ void cInterfaceList::SetScrollBarPlacement(float offsetX, float offsetY, float b
 
 void cInterfaceList::RenderEntries(float atX, float atY, int32_t count)
 {
-    // The field that ended its edit in an earlier frame has returned from it by now.
-    delete retiredField_;
-    retiredField_ = nullptr;
+    // Fields that ended their edit in an earlier frame have returned from it by now.
+    for (cInterfaceEditText* field : retiredFields_)
+        delete field;
+    retiredFields_.clear();
     // A list too short for one row still draws one a column.
     const int32_t rowsPerColumn = std::max(1, visibleRows);
     float rowX = atX;
@@ -319,9 +321,12 @@ void cInterfaceList::RenderEntries(float atX, float atY, int32_t count)
         entry->x = rowX + rowOffsetX;
         entry->y = rowY + rowOffsetY;
         if (i == renameRow && renameField) {
-            renameField->Render(rowX + rowOffsetX, rowY + rowOffsetY);
-            if (beginRename && renameField) {
-                renameField->BeginEdit();
+            cInterfaceEditText* field = renameField;
+            field->Render(rowX + rowOffsetX, rowY + rowOffsetY);
+            // A field the parent opened while this one ended begins when its own row is drawn, after the keys
+            // that ended this one.
+            if (beginRename && field == renameField) {
+                field->BeginEdit();
                 beginRename = 0;
             }
         } else {
@@ -394,9 +399,8 @@ void cInterfaceList::RetireRenameField()
 {
     if (!renameField)
         return;
-    // A field retired twice within a frame: the older one has surely returned from its edit.
-    delete retiredField_;
-    retiredField_ = renameField;
+    // Any of them may still be inside its own EndEdit.
+    retiredFields_.push_back(renameField);
     renameField = nullptr;
     beginRename = 0;
 }
@@ -426,9 +430,10 @@ uint32_t cInterfaceList::OnRenameDone(void* sender, void*)
     const std::string renamed = field->GetText();
     cInterfaceEntry* row = EntryAt(renameRow);
     SendMessage(this, parent, MSG_ENTRY_RENAMED, reinterpret_cast<uintptr_t>(renamed.c_str()));
-    // The parent may have rebuilt the rows on hearing it.
-    if (auto* text = dynamic_cast<cListEntry*>(EntryAt(renameRow)); text && text == row)
-        text->SetText(renamed.c_str());
+    // The parent may have rebuilt the rows, or begun another rename, on hearing it.
+    if (std::find(entries.begin(), entries.end(), row) != entries.end())
+        if (auto* text = dynamic_cast<cListEntry*>(row))
+            text->SetText(renamed.c_str());
     return 0;
 }
 

@@ -128,10 +128,10 @@ protected:
 private:
     // A row's clicks this frame; false when a message changed the rows under the loop.
     bool HandleRowInput(int32_t row, cInterfaceEntry* entry, float rowY);
-    // A field that ended its edit is deleted a frame later, never inside its own EndEdit.
+    // A field that ended its edit is deleted at the next drawing of the rows, never inside its own EndEdit.
     void RetireRenameField();
 
-    cInterfaceEditText* retiredField_ = nullptr;
+    std::vector<cInterfaceEditText*> retiredFields_;
 };
 
 class cInterfaceListSingle : public cInterfaceList

@@ -11,7 +11,8 @@
 
 void CreateInterfaceManagers(GlobalScope& scope)
 {
-    delete scope.popupMenuHolder; // a second call replaces what the first made
+    // A second call replaces what the first made.
+    delete scope.popupMenuHolder;
     scope.popupMenuHolder = new cPopupMenuHolder;
     delete scope.interfaceRoot;
     scope.interfaceRoot = new cInterfaceGlobal;
@@ -24,11 +25,11 @@ void CreateInterfaceManagers(GlobalScope& scope)
 
 void ReleaseInterfaceManagers(GlobalScope& scope)
 {
-    delete scope.interfaceSounds;
-    scope.interfaceSounds = nullptr;
     BindInterfaceRoot(nullptr);
     delete scope.interfaceRoot;
     scope.interfaceRoot = nullptr;
     delete scope.popupMenuHolder;
     scope.popupMenuHolder = nullptr;
+    delete scope.interfaceSounds;
+    scope.interfaceSounds = nullptr;
 }

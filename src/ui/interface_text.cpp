@@ -8,6 +8,7 @@
 #include "ui/interface_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -19,6 +20,7 @@
 #include "platform/log/debug_log.h"
 #include "platform/window/virtual_keys.h"
 #include "ui/interface_global.h"
+#include "ui/interface_scroll_bar.h"
 
 namespace {
 
@@ -28,6 +30,11 @@ constexpr float kMeasureMargin = 20.0f;      // a measured text stays this far i
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr const char* kFileNameRefused = "\"*./:<>?|";
+// A pane's scroll bar: the solid one's width, where it stands beside the lines and how much longer than them.
+constexpr float kSolidScrollBarWidth = 20.0f;
+constexpr float kScrollBarOffsetX = 13.4f;
+constexpr float kScrollBarOffsetY = 1.0f;
+constexpr float kScrollBarExtraLength = 29.0f;
 
 float ScaledX(float v)
 {
@@ -52,7 +59,7 @@ cInterfaceText::cInterfaceText(const char* initialText, Font* textFont, float wr
     : cInterfaceObject(nullptr), text(initialText ? initialText : ""), font(textFont), wrap(ScaledX(wrapWidth)),
       colour(textColour), alignment(align)
 {
-    ASSERT(font != nullptr);
+    ASSERT_AT(font != nullptr, "InterfaceTextPane", 14);
     width = wrap;
 }
 
@@ -202,7 +209,8 @@ void cInterfaceEditText::HandleKeys()
     GlobalScope& scope = GetGlobalScope();
     ++scope.textEntryFlag;
     const KeyboardState& keys = scope.keyboardState;
-    if (!keys.live)
+    // Without a font nothing can be measured, so nothing is typed either.
+    if (!keys.live || !font)
         return;
 
     switch (keys.arrowKey) {
@@ -390,8 +398,20 @@ cInterfaceTextPane::cInterfaceTextPane(cInterfaceObject* parentObject, const cha
     textObject->flags |= EDIT_CARET_AT_MOUSE;
     width = textObject->width;
     height = textObject->height;
-    // TODO(wire): cInterfaceScrollBar (solid or textured) over the lines with PANE_SOLID_SCROLL_BAR or
-    // PANE_TEXTURED_SCROLL_BAR and a positive height
+    if (paneHeight <= 0.0f || !(paneFlags & (PANE_SOLID_SCROLL_BAR | PANE_TEXTURED_SCROLL_BAR)))
+        return;
+    const float advance = textObject->LineAdvance();
+    const float visible = advance > 0.0f ? std::floor(paneHeight / advance) : 1.0f;
+    if (paneFlags & PANE_TEXTURED_SCROLL_BAR)
+        scrollBar = new cInterfaceScrollBarVerticalTextured(this, 1.0f, visible, 0.0f, paneHeight, nullptr);
+    else
+        scrollBar = new cInterfaceScrollBarVerticalSolid(this, 1.0f, visible, 0.0f, paneHeight, nullptr,
+                                                         kSolidScrollBarWidth);
+    scrollBar->SetValueListener(new TSpecificFunctor<cInterfaceTextPane>(this, &cInterfaceTextPane::OnScrollBarMoved));
+    scrollBar->drawOffsetX = ScaledX(kScrollBarOffsetX);
+    scrollBar->drawOffsetY = ScaledY(kScrollBarOffsetY);
+    scrollBar->SetLength(ScaledY(paneHeight + kScrollBarExtraLength));
+    scrollBar->SetRange(static_cast<float>(std::max<int32_t>(1, textObject->lineCount)), -1.0f, -1.0f);
 }
 
 cInterfaceTextPane::~cInterfaceTextPane()
@@ -405,9 +425,10 @@ cInterfaceEditText* cInterfaceTextPane::GetEditField() const
     return HasFlags(PANE_EDIT_FIELD) ? static_cast<cInterfaceEditText*>(textObject) : nullptr;
 }
 
-uint32_t cInterfaceTextPane::OnScrollBarMoved(void* sender, void*)
+uint32_t cInterfaceTextPane::OnScrollBarMoved(void*, void*)
 {
-    (void)sender;
+    if (scrollBar)
+        firstLine = static_cast<int32_t>(scrollBar->value);
     return 0;
 }
 
@@ -415,5 +436,16 @@ void cInterfaceTextPane::Render(float atX, float atY)
 {
     x = atX;
     y = atY;
+    if (scrollBar) {
+        scrollBar->Render(atX, atY);
+        textObject->firstVisibleLine = firstLine;
+        textObject->lastVisibleLine = firstLine + static_cast<int32_t>(scrollBar->visible);
+    }
     textObject->Render(atX + textOffsetX, atY);
+    if (!scrollBar)
+        return;
+    // An edit field may have scrolled to its caret.
+    firstLine = textObject->firstVisibleLine;
+    scrollBar->SetRange(static_cast<float>(std::max<int32_t>(1, textObject->lineCount)), -1.0f, -1.0f);
+    scrollBar->SetValue(static_cast<float>(firstLine), VALUE_SILENT);
 }

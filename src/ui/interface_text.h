@@ -13,6 +13,7 @@
 
 class Font;
 class TFunctor;
+class cInterfaceScrollBar;
 
 // Edit field flags of the object flag word.
 constexpr uint32_t EDIT_ENTER_ENDS = 0x200;
@@ -141,5 +142,5 @@ public:
     int32_t firstLine = 0;
     float textOffsetX = 0.0f;
     cInterfaceText* textObject = nullptr;   // owned
-    cInterfaceObject* scrollBar = nullptr;  // owned, or null
+    cInterfaceScrollBar* scrollBar = nullptr; // owned, or null
 };

@@ -22,6 +22,9 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "platform/window/window_messages.h"
+#include "platform/log/debug_log.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
 
 namespace {
 
@@ -272,3 +275,30 @@ TEST(Application, ShortcutsWaitWhileTypingAndFollowTheLiveKeyboard)
 }
 
 } // namespace
+
+// The program's alerts once the interface root exists: in the dialog (whose drawing the dialog tests check), and
+// while it is open no key shortcut runs.
+TEST(Application, AlertsShowInTheDialogAndHoldTheShortcuts)
+{
+    TestApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    GlobalScope& scope = GetGlobalScope();
+    ASSERT_NE(scope.interfaceRoot, nullptr);
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    SetAlertHandler(ShowAlertInDialog);
+    AlertBox("The sound card went away\n");
+    SetAlertHandler(nullptr);
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    EXPECT_TRUE(scope.interfaceRoot->IsDialogOpen());
+    EXPECT_STREQ(scope.interfaceRoot->GetDialog()->GetMessageText(), "The sound card went away\n");
+
+    UndoManager undo;
+    UndoManager* savedUndo = scope.undoManager;
+    scope.undoManager = &undo;
+    int undone = 0;
+    undo.AddAction(new RecordedAction(&undone), false);
+    scope.keyboardState.lastKeyDown = 'Z';
+    app.DispatchShortcuts();
+    EXPECT_EQ(undone, 0) << "no shortcut under an open dialog";
+    scope.undoManager = savedUndo;
+}

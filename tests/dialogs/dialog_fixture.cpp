@@ -17,6 +17,8 @@ void DialogTest::SetUp()
     GlobalScope& scope = Scope();
     scope.screenWidth = static_cast<float>(windowWidth_);
     scope.screenHeight = static_cast<float>(windowHeight_);
+    savedHolder_ = scope.popupMenuHolder;
+    scope.popupMenuHolder = &holder_;
     root_ = new cInterfaceGlobal;
     scope.interfaceRoot = root_;
     BindInterfaceRoot(root_);
@@ -32,6 +34,8 @@ void DialogTest::TearDown()
     delete root_;
     root_ = nullptr;
     dialog_ = nullptr;
+    holder_.menu = nullptr;
+    scope.popupMenuHolder = savedHolder_;
     texts_.reset();
     WidgetTest::TearDown();
 }
@@ -40,9 +44,11 @@ void DialogTest::RootFrame(const std::function<void()>& screen)
 {
     root_->UpdatePulses();
     Frame([&] {
+        holder_.Update();
         root_->BeginFrame();
         if (screen)
             screen();
+        holder_.Render();
         root_->Render(-1.0f, -1.0f);
     });
 }

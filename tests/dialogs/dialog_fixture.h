@@ -1,11 +1,13 @@
-// The widget fixture with the interface root built, and the program's frame order around it: the pulses, the
-// input's begin, the root's begin (input withheld while a dialog is open), the screen, the root's dialog on top.
+// The widget fixture with the interface root and the pop-up menu holder built, and the program's frame order
+// around them: the pulses, the input's begin, the open menu's input, the root's begin (input withheld while a
+// dialog is open), the screen, the open menu, the root's dialog on top.
 #pragma once
 #include <functional>
 #include <memory>
 
 #include "core/language_table_fixture.h"
 #include "common/widget_fixture.h"
+#include "ui/interface_menu.h"
 
 class cInterfaceGlobal;
 class cInterfaceDialog;
@@ -31,6 +33,8 @@ protected:
     void ClickButton(int place, const std::function<void()>& screen = {});
 
     std::unique_ptr<ScopedLanguageTable> texts_; // the shipped table: the buttons' captions and answer letters
+    cPopupMenuHolder holder_;
+    cPopupMenuHolder* savedHolder_ = nullptr;
     cInterfaceGlobal* root_ = nullptr;
     cInterfaceDialog* dialog_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/case_names.h"
+#include "common/debug_log_text.h"
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "dialog_fixture.h"
@@ -289,6 +290,7 @@ TEST_F(EditTextTest, AFieldWithoutAFontDrawsAndTypesNothing)
     Hold(SDL_SCANCODE_HOME);
     EXPECT_EQ(std::string(field_->GetText()), "abc");
     EXPECT_EQ(field_->lineCount, 0);
+    EXPECT_TRUE(AssertionLogged("InterfaceTextPane", 14));
 }
 
 TEST_F(EditTextTest, TheCaretIsDrawnAfterTheText)

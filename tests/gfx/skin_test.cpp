@@ -15,6 +15,10 @@
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 #include "platform/d3d9/d3dx9.h"
+#include "ui/interface_cd_display.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
+#include "ui/load_save_list.h"
 
 namespace fs = std::filesystem;
 
@@ -79,8 +83,17 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.merge(NamesPassedTo("FindInterfaceSprite"));
     sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
     sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
+    // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
+    sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
+    for (const auto& button : kDialogButtonSprites)
+        sprites.insert(std::begin(button), std::end(button));
+    for (const auto& button : kLoadSaveSpriteNames)
+        sprites.insert(std::begin(button), std::end(button));
+    for (int segment = 0; segment < kCDDiscSegments; ++segment)
+        sprites.insert(cInterfaceCDDisplay::Segments()[segment].spriteName);
     std::set<std::string> fonts = NamesPassedTo("FindFont");
     fonts.insert(std::begin(kInterfaceRootFonts), std::end(kInterfaceRootFonts));
+    fonts.insert(std::begin(kInterfaceFontNames), std::end(kInterfaceFontNames));
     EXPECT_TRUE(sprites.count("SoundClipEmpty")) << "the scan of the sources found nothing";
     for (const std::string& name : sprites)
         EXPECT_NE(Sprites().FindSprite(name.c_str(), false), nullptr) << "sprite " << name;

@@ -22,6 +22,9 @@
 #include "common/test_environment.h"
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
+#include "core/modal_progress.h"
+#include "core/text_ids.h"
+#include "core/text_manager.h"
 #include "feedbackdelay/feedback_delay_riff.h"
 #include "fx/fx_chain.h"
 #include "fx/fx_chain_palette.h"
@@ -337,6 +340,36 @@ TEST_F(SongFileTest, MissingPluginClipsAreSkippedAndReportedOnce)
     EXPECT_EQ(GetSongData().GetClipAt(1, 2), nullptr);
     EXPECT_NE(GetSongData().GetClipAt(3, 3), nullptr);
     EXPECT_EQ(GetGlobalScope().clipPalette->GetCount(), 1u);
+}
+
+std::vector<std::string> g_messages;
+
+TEST_F(SongFileTest, MissingPluginsAreShownInOneMessageEachUnlessQuiet)
+{
+    ModalProgressHooks hooks;
+    hooks.showMessage = [](const char* title, const char* text, uint32_t flags) {
+        g_messages.push_back(std::string(title) + "|" + text + "|" + std::to_string(flags));
+    };
+    g_messages.clear();
+    BindModalProgress(&hooks);
+    // Texts name the plug-in by the name in the clip's riff header.
+    std::string missing = PlayerRiff("x.wav", 1, 40);
+    std::string otherMissing = PlayerRiff("x.wav", 1, 41);
+    missing.replace(24, 5, "Organ");
+    otherMissing.replace(24, 5, "Drums");
+    WriteWholeFile(TestFolder() + "missing.pm7",
+                   File(Header(1.0f, 120.0f), Body(ClipRecord(missing) + ClipRecord(otherMissing) + ClipRecord(missing))));
+    EXPECT_EQ(LoadSave::LoadSong("missing.pm7", true), LoadSave::kLoadedWithMissing);
+    EXPECT_TRUE(g_messages.empty()) << "quiet";
+    EXPECT_EQ(LoadSave::LoadSong("missing.pm7", false), LoadSave::kLoadedWithMissing);
+    BindModalProgress(nullptr);
+    ASSERT_EQ(g_messages.size(), 2u);
+    const std::string start = std::string(GetText(TEXT_MISSING_PLUGINS_TITLE)) + "|" +
+                              GetText(TEXT_SONG_MISSING_PLUGIN) + "^";
+    for (const std::string& message : g_messages) {
+        EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+        EXPECT_NE(message.find("|73728"), std::string::npos) << message;
+    }
 }
 
 TEST_F(SongFileTest, StampedClipSizeUsesItsLow24Bits)

@@ -202,6 +202,44 @@ TEST_F(ListTest, ARenameEndsWithTheNewTextAndItsFieldGoesAfterwards)
     EXPECT_EQ(list->renameField, nullptr);
 }
 
+// Goes on to rename the next row from the renamed message, changing its mind once on the way.
+class RenamingParent : public ListParent
+{
+public:
+    void HandleMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter) override
+    {
+        ListParent::HandleMessage(sender, message, parameter);
+        if (message == MSG_ENTRY_RENAMED && list && list->renameRow + 1 < list->GetEntryCount()) {
+            list->BeginRename(list->renameRow + 1);
+            list->BeginRename(list->renameRow);
+        }
+    }
+    cInterfaceList* list = nullptr;
+};
+
+TEST_F(ListTest, AParentMayBeginTheNextRenameFromTheRenamedMessage)
+{
+    RenamingParent parent;
+    auto list = MakeList(&parent, 3);
+    parent.list = list.get();
+    list->BeginRename(0);
+    Draw(*list);
+    KeyDown(SDLK_RETURN);
+    Draw(*list);
+    ASSERT_NE(list->renameField, nullptr);
+    EXPECT_EQ(list->renameRow, 1);
+    Draw(*list);
+    EXPECT_TRUE(list->renameField->IsEditing());
+    TypeText("Z");
+    Draw(*list);
+    ASSERT_NE(list->renameField, nullptr);
+    EXPECT_STREQ(list->renameField->GetText(), "Row 1Z");
+    KeyDown(SDLK_RETURN);
+    Draw(*list);
+    EXPECT_EQ(parent.renamed, "Row 1Z");
+    EXPECT_STREQ(static_cast<cListEntry*>(list->EntryAt(1))->GetText(), "Row 1Z");
+}
+
 TEST_F(ListTest, SortingKeepsTheSelectedRowSelected)
 {
     ListParent parent;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/case_names.h"
@@ -150,5 +152,55 @@ TEST_F(ScrollBarTest, TheTexturedBarDrawsNoThumbWithoutItems)
     DrawBar(bar);
     EXPECT_NE(Pixel(static_cast<int>((2.0f * (1.0f + std::floor(kBarX / 2.0f)))) + 5, static_cast<int>(kBarY) + 8) & 0xFFFFFF, 0u);
 }
+
+} // namespace
+
+namespace {
+
+struct TexturedCase
+{
+    const char* name;
+    bool vertical;
+    std::function<std::unique_ptr<cInterfaceScrollBar>()> make;
+};
+
+PRINT_CASE_NAME(TexturedCase)
+
+const TexturedCase kTexturedCases[] = {
+    {"VerticalTextured", true,
+     [] { return std::make_unique<cInterfaceScrollBarVerticalTextured>(nullptr, 1000, 10, 0, 200, ""); }},
+    {"HorizontalTextured", false,
+     [] { return std::make_unique<cInterfaceScrollBarHorizontalTextured>(nullptr, 1000, 10, 0, 200, ""); }},
+    {"VerticalOnItsBack", true,
+     [] {
+         return std::make_unique<cInterfaceScrollBarVertBack>(nullptr, 1000, 10, 0, 210, "", 2, 5, nullptr, nullptr,
+                                                              nullptr);
+     }},
+    {"HorizontalOnItsBack", false,
+     [] { return std::make_unique<cInterfaceScrollBarHorizBack>(nullptr, 1000, 10, 0, 210, "", 5, 3); }},
+};
+
+class TexturedBars : public ScrollBarTest, public ::testing::WithParamInterface<TexturedCase>
+{
+};
+
+TEST_P(TexturedBars, TheShortestThumbEndsAtTheTrackEndAtTheLastValue)
+{
+    const TexturedCase& c = GetParam();
+    std::unique_ptr<cInterfaceScrollBar> bar = c.make();
+    DrawBar(*bar);
+    const float startAlong = c.vertical ? bar->y : bar->x;
+    bar->SetValue(1e9f, 0);
+    EXPECT_FLOAT_EQ(bar->value, 990.0f);
+    DrawBar(*bar);
+    const float thumbEnd = c.vertical ? bar->y + bar->height : bar->x + bar->width;
+    EXPECT_FLOAT_EQ(thumbEnd - startAlong, bar->length) << "from the first value's thumb start to the track's end";
+    const int across = static_cast<int>(c.vertical ? bar->x : bar->y) + 4;
+    const int along = static_cast<int>(thumbEnd) - 3;
+    const uint32_t inside = c.vertical ? Pixel(across + 1, along) : Pixel(along, across);
+    EXPECT_NE(inside & 0xFFFFFF, 0u) << "the thumb is drawn at its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TexturedBars, ::testing::ValuesIn(kTexturedCases), CaseName<TexturedCase>);
 
 } // namespace
