@@ -2,9 +2,14 @@
 #include "arranger_fixture.h"
 
 #include "audio/sound_driver.h"
+#include "common/plugin_folder.h"
 #include "core/global_scope.h"
+#include "fx/plugin_manager.h"
+#include "sampleplayer/sample_player_riff.h"
 #include "gfx/sprite_manager.h"
 #include "core/undo_manager.h"
+
+#include <cstdio>
 #include "song/palette.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
@@ -172,4 +177,27 @@ SoundClip* ArrangerTest::ClipAt(int track, int bar) const
 UndoManager& ArrangerTest::History() const
 {
     return *Scope().undoManager;
+}
+
+void ArrangerTest::LoadSamplePlayer()
+{
+    const std::string folder = MakePluginFolder("arranger-plugins", {ShippedPluginLibrary("sampleplayer.so")});
+    ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
+    ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kSamplePlayerId));
+}
+
+SoundClip* ArrangerTest::SampleClip(const char* samplePath, const char* clipPath, bool inPalette)
+{
+    auto* clip = new SoundClip;
+    const PluginRecord* record = GetPluginManager().GetPluginRecord(kSamplePlayerId);
+    EXPECT_NE(clip->NewClip(static_cast<uint32_t>(record->riffSize), kSamplePlayerId, 1, 0, 0, record->clipInfo),
+              nullptr);
+    auto* riff = reinterpret_cast<SamplePlayerRiff*>(clip->riff);
+    std::snprintf(riff->samplePath, sizeof(riff->samplePath), "%s", samplePath);
+    riff->gain = 1.0f;
+    record->SetRiffDataPlugin(clip->riff);
+    clip->SetPath(clipPath);
+    if (inPalette)
+        Scope().clipPalette->Add(clip);
+    return clip;
 }

@@ -52,6 +52,10 @@ protected:
     // A clip of the test's own, bars long, in the clip palette, placed at the cell.
     SoundClip* PlaceClip(int track, int bar, int bars);
     SoundClip* ClipAt(int track, int bar) const;
+    // The shipped sample player, loaded into the host.
+    void LoadSamplePlayer();
+    // A one-bar clip of the player sounding the sample, at clipPath; in the clip palette when asked.
+    SoundClip* SampleClip(const char* samplePath, const char* clipPath, bool inPalette);
     UndoManager& History() const;
 
     TrackGrid* grid_ = nullptr;
