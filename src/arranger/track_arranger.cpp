@@ -918,6 +918,10 @@ void cTrackArranger::AskQuestion(int textId, uint32_t (cTrackArranger::*answer)(
     cInterfaceGlobal* root = GetInterfaceRoot();
     if (!root)
         return;
+    // The pop-up closes first: the dialog takes the press that chose the row, so the menu would not see it end
+    // and would stay open over the question, taking its clicks.
+    if (cPopupMenuHolder* holder = GetGlobalScope().popupMenuHolder; holder && holder->menu == contextMenu_)
+        holder->Forget(contextMenu_);
     root->ShowMessage(GetText(kQuestionTitle), GetText(textId), kQuestionFlags,
                       new TSpecificFunctor<cTrackArranger>(this, answer), nullptr, true);
 }

@@ -92,9 +92,9 @@ TEST_F(ArrangerTest, ClearingTheArrangementAsksFirstAndClearsOnTheAnswer)
     ASSERT_TRUE(root_->IsDialogOpen());
     EXPECT_NE(ClipAt(1, 1), nullptr) << "nothing goes before the answer";
     GridFrames(2);
-    // Return answers the question with its first button.
-    KeyDown(SDLK_RETURN);
-    GridFrame();
+    EXPECT_EQ(holder_->menu, nullptr) << "the menu closes before the question";
+    GridFrames(2);
+    ClickOn(root_->GetDialog()->GetShownButton(0));
     GridFrames(2);
     EXPECT_FALSE(root_->IsDialogOpen());
     EXPECT_TRUE(GetSongData().IsEmpty());
