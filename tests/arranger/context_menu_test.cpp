@@ -1,9 +1,12 @@
 // The arranger's context menu and the dialogs behind it: the rows it enables for what is under the mouse, deleting
-// a clip from it (with undo), the question before clearing the arrangement, and the scroll bars under the mouse.
+// a clip from it (with undo), the question before clearing the arrangement, the scroll bars under the mouse, and
+// the Delete shortcut.
 #include <gtest/gtest.h>
 
 #include "arranger_fixture.h"
 #include "core/global_scope.h"
+#include "core/global_scope_settings.h"
+#include "core/key_shortcuts.h"
 #include "core/undo_manager.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
@@ -113,4 +116,27 @@ TEST_F(ArrangerTest, APressOnTheHorizontalScrollBarsTrackPagesTheGrid)
           {InputStep::FRAMES, 40}});
     EXPECT_GT(arranger_->GetHorizontalTarget(), 0);
     EXPECT_GT(arranger_->GetFirstVisibleBar(), 0);
+}
+
+TEST_F(ArrangerTest, TheDeleteShortcutDeletesTheSelectionUndoably)
+{
+    GlobalScope& scope = Scope();
+    KeyShortcutTable table;
+    CreateKeyShortcuts(table);
+    ASSERT_EQ(table.shortcuts.size(), KEY_SHORTCUT_COUNT);
+    Preferences::cKeyShortcut* shortcut = table.shortcuts[ACTION_DELETE - FIRST_KEY_SHORTCUT];
+    KeyShortcutTable* saved = scope.keyShortcuts;
+    scope.keyShortcuts = &table;
+    SoundClip* clip = PlaceClip(2, 4, 1);
+    ClickCell(2, 4);
+    ASSERT_FALSE(arranger_->GetSelection().IsEmpty());
+    // The frame's shortcut match, as the application makes it from the key pressed.
+    table.pressedMatch = shortcut;
+    GridFrame();
+    table.ClearPressedMatch();
+    EXPECT_EQ(ClipAt(2, 4), nullptr);
+    EXPECT_TRUE(arranger_->GetSelection().IsEmpty());
+    History().Undo();
+    EXPECT_EQ(ClipAt(2, 4), clip);
+    scope.keyShortcuts = saved;
 }
