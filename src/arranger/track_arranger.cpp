@@ -56,7 +56,13 @@
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
+#include "song/load_save.h"
 #include "ui/interface_button.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
+#include "ui/interface_menu.h"
+#include "ui/interface_scroll_bar.h"
+#include "ui/interface_text.h"
 #include "ui/interface_fonts.h"
 
 namespace {
@@ -229,10 +235,12 @@ cTrackArranger::cTrackArranger(TrackGrid* parentGrid, float screenWidth)
     Sprites();
     const float w = screenWidth - kRowHeaderWidth - 5.0f + horizScrollOffW_;
     horizBarVisibleLength_ = w - kScrollBarRoom;
-    horizVisible_ = horizBarVisibleLength_;
-    // TODO(wire): cInterfaceScrollBarHorizBack (total 70, visible w - 23, value 0, length w, pads
-    // HorizScrollOffX/Y) and cInterfaceScrollBarVertBack (total 99, visible 10, value 0, length 400, pads
-    // VertScrollOffX/Y); their listeners store the truncated values as the scroll targets
+    horizBar_ = new cInterfaceScrollBarHorizBack(this, 70.0f, horizBarVisibleLength_, 0.0f, w, nullptr,
+                                                 horizScrollOffX_, horizScrollOffY_);
+    horizBar_->SetValueListener(new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnHorizontalScroll));
+    vertBar_ = new cInterfaceScrollBarVertBack(this, 99.0f, 10.0f, 0.0f, 400.0f, nullptr, vertScrollOffX_,
+                                               vertScrollOffY_, nullptr, nullptr, nullptr);
+    vertBar_->SetValueListener(new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnVerticalScroll));
     CreateButtons();
     Script layout;
     if (LoadLayoutScript("TrackArranger", layout, false))
@@ -242,11 +250,10 @@ cTrackArranger::cTrackArranger(TrackGrid* parentGrid, float screenWidth)
     SetClipSelectMode(true);
     SetVolSelectMode(false);
     SetPanSelectMode(false);
-    // TODO(wire): the cInterfaceMenu context menu (texts 287, 212, 270, 269, 288, separator, 251, 252, 255) with
-    // the interface root's "Goth_15pt" font
+    CreateContextMenu();
     envelopes_ = new cArrangerEnvelopes(this);
-    archiveNameAnswer_ = new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnClipNameEntered);
-    archiveNameCancel_ = new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::DiscardPendingClip);
+    songCleared_ = new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnSongCleared);
+    GetSongData().AddClearListener(songCleared_);
     rubberBandPulse_.Start(0.0f, 1.0f, 0.01f, 0, nullptr, &rubberBandPulseValue_, true);
     cellWidth_ = std::floor(Zoom() * kArrangerCellWidth);
     cellHeight_ = std::floor(Zoom() * kArrangerCellHeight);
@@ -265,8 +272,11 @@ cTrackArranger::~cTrackArranger()
     for (cTrackRowHeader* row : rowHeaders_)
         delete row;
     rowHeaders_.clear();
-    delete archiveNameAnswer_;
-    delete archiveNameCancel_;
+    GetSongData().RemoveClearListener(songCleared_);
+    delete songCleared_;
+    delete contextMenu_;
+    delete horizBar_;
+    delete vertBar_;
     delete cellBatch_;
 }
 
@@ -444,6 +454,9 @@ void cTrackArranger::Draw(float atX, float atY, float drawWidth, float drawHeigh
             muteButton_->flags = saved;
         }
     }
+    // The scroll bars where the layout placed them, over the masks, with the buttons.
+    horizBar_->Render(horizBar_->x, horizBar_->y);
+    vertBar_->Render(vertBar_->x, vertBar_->y);
     children.RenderAll(atX, atY);
     DrawRowHeaders(atX, atY + kHeaderHeight, drawHeight - 41.0f);
     ResetViewport();
@@ -481,13 +494,32 @@ void cTrackArranger::UpdateScroll(bool snap)
     SmoothScrollAxis(scrollX_, horizTarget_, cellWidth_, firstBar_, offsetX_, snap);
 }
 
+uint32_t cTrackArranger::OnHorizontalScroll(void*, void*)
+{
+    horizTarget_ = static_cast<int32_t>(horizBar_->value);
+    return 0;
+}
+
+uint32_t cTrackArranger::OnVerticalScroll(void*, void*)
+{
+    vertTarget_ = static_cast<int32_t>(vertBar_->value);
+    return 0;
+}
+
+float cTrackArranger::GetHorizontalTotal() const
+{
+    return horizBar_->total;
+}
+
 void cTrackArranger::ScrollBy(bool vertical, float pixels)
 {
-    float& value = vertical ? vertValue_ : horizValue_;
-    const float total = vertical ? vertTotal_ : horizTotal_;
-    const float visible = vertical ? vertVisible_ : horizVisible_;
-    value = std::clamp(value + pixels, 0.0f, std::max(0.0f, total - visible));
-    (vertical ? vertTarget_ : horizTarget_) = static_cast<int32_t>(value);
+    if (vertical) {
+        vertBar_->ScrollBy(pixels);
+        vertTarget_ = static_cast<int32_t>(vertBar_->value);
+    } else {
+        horizBar_->ScrollBy(pixels);
+        horizTarget_ = static_cast<int32_t>(horizBar_->value);
+    }
 }
 
 void cTrackArranger::OnZoomChanged(float ratio)
@@ -496,8 +528,10 @@ void cTrackArranger::OnZoomChanged(float ratio)
         return;
     cellWidth_ = Zoom() * kArrangerCellWidth;
     cellHeight_ = Zoom() * kArrangerCellHeight;
-    horizValue_ *= ratio;
-    horizTarget_ = static_cast<int32_t>(horizValue_);
+    // The new range first, so that the scaled value is not held to the old one.
+    horizBar_->SetRange(horizBar_->total * ratio, -1.0f, -1.0f);
+    horizBar_->SetValue(horizBar_->value * ratio, CONTROL_SILENT);
+    horizTarget_ = static_cast<int32_t>(horizBar_->value);
     UpdateScroll(true);
 }
 
@@ -506,45 +540,40 @@ void cTrackArranger::ScrollTo(int32_t track, int32_t bar)
     auto centre = [](int32_t index, int32_t visible, int32_t count) {
         return std::clamp(index - visible / 2, 0, std::max(0, count - visible));
     };
-    if (track != -1) {
+    if (track != -1 && vertBar_->total > 0.0f) {
         const int32_t first = centre(track, lastTrackDrawn_ - firstTrack_, kSongTracks);
-        vertValue_ = std::clamp(static_cast<float>(first) * cellHeight_, 0.0f, std::max(0.0f, vertTotal_ - vertVisible_));
-        vertTarget_ = static_cast<int32_t>(vertValue_);
+        vertBar_->SetFraction(std::clamp(static_cast<float>(first) * cellHeight_ / vertBar_->total, 0.0f, 1.0f));
+        vertTarget_ = static_cast<int32_t>(vertBar_->value);
     }
-    if (bar != -1) {
+    if (bar != -1 && horizBar_->total > 0.0f) {
         const int32_t first = centre(bar, lastBarDrawn_ - firstBar_, kSongBars);
-        horizValue_ =
-            std::clamp(static_cast<float>(first) * cellWidth_, 0.0f, std::max(0.0f, horizTotal_ - horizVisible_));
-        horizTarget_ = static_cast<int32_t>(horizValue_);
+        horizBar_->SetFraction(std::clamp(static_cast<float>(first) * cellWidth_ / horizBar_->total, 0.0f, 1.0f));
+        horizTarget_ = static_cast<int32_t>(horizBar_->value);
     }
 }
 
-void cTrackArranger::LayoutScrollBars(float, float, float, float drawHeight)
+void cTrackArranger::LayoutScrollBars(float atX, float atY, float drawWidth, float drawHeight)
 {
     SongData& song = GetSongData();
     int32_t barsShown = std::clamp(song.GetLastUsedBar() + kBarsBeyondSong, kMinBarsShown, kSongBars);
     if (mouseMode_ == MOUSE_MODE_CLIP_DRAG)
         barsShown = std::min(kSongBars, std::max(barsShown, cursorBar_ + kDragBarsBeyondCursor));
-    horizTotal_ = static_cast<float>(barsShown) * kArrangerCellWidth * Zoom();
-    horizVisible_ = horizBarVisibleLength_;
-    bool snap = false;
-    const float horizEnd = std::max(0.0f, horizTotal_ - horizVisible_);
-    if (horizValue_ > horizEnd) {
-        horizValue_ = horizEnd;
-        horizTarget_ = static_cast<int32_t>(horizValue_);
-        snap = true;
-    }
-    vertVisible_ = drawHeight - kHeaderHeight + vertScrollOffH_;
-    vertTotal_ = Zoom() * kArrangerCellHeight * kSongTracks - 10.0f;
-    const float vertEnd = std::max(0.0f, vertTotal_ - vertVisible_);
-    if (vertValue_ > vertEnd) {
-        vertValue_ = vertEnd;
-        vertTarget_ = static_cast<int32_t>(vertValue_);
-        snap = true;
-    }
-    if (snap)
+    horizBar_->SetRange(static_cast<float>(barsShown) * kArrangerCellWidth * Zoom(), -1.0f, -1.0f);
+    if (horizBar_->ClampToEnd()) {
+        horizTarget_ = static_cast<int32_t>(horizBar_->value);
         UpdateScroll(true);
-    // TODO(wire): the horizontal bar placed at (x + 159, y + h - 23), the vertical at (x + w - 23, y + 18)
+    }
+    horizBar_->x = atX + kRowHeaderWidth;
+    horizBar_->y = atY + drawHeight - kScrollBarRoom;
+    const float vertLength = drawHeight - kHeaderHeight + vertScrollOffH_;
+    vertBar_->SetLength(vertLength);
+    vertBar_->SetRange(Zoom() * kArrangerCellHeight * kSongTracks - 10.0f, -1.0f, vertLength);
+    if (vertBar_->ClampToEnd()) {
+        vertTarget_ = static_cast<int32_t>(vertBar_->value);
+        UpdateScroll(true);
+    }
+    vertBar_->x = atX + drawWidth - kScrollBarRoom;
+    vertBar_->y = atY + kHeaderHeight;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -784,28 +813,174 @@ void cTrackArranger::HandleShortcuts()
         // selection holds exactly one clip
         break;
     case ACTION_NEW_CLIP:
-        if (selection_.IsEmpty() && parentGrid_) {
-            parentGrid_->LightPluginButton();
-            // TODO(wire): cPopupMenuHolder's done flag cleared
-        }
+        if (selection_.IsEmpty())
+            OnMenuNewClip(nullptr, nullptr);
         break;
     case ACTION_EDIT_CLIP:
         if (!selection_.IsEmpty() && parentGrid_)
             parentGrid_->LightPluginButton();
         break;
     case ACTION_PLAY_CLIP:
-        // TODO(wire): TrackSelection::PlayClips when the selection holds exactly one clip
+        if (selection_.HasSingleClip())
+            selection_.PlayClips();
         break;
     default:
         break;
     }
 }
 
+// [SECTION] The context menu
+
+namespace {
+
+enum ContextEntry : size_t {
+    MENU_DELETE,
+    MENU_CLONE,
+    MENU_NEW_CLIP,
+    MENU_EDIT_CLIP,
+    MENU_PLAY_CLIP,
+    MENU_SEPARATOR,
+    MENU_CLEAR_ARRANGEMENT,
+    MENU_NEW_SONG,
+    MENU_CLEAR_SAMPLES,
+};
+
+// The questions before the song-wide edits: a warning with a single answer, over any dialog shown.
+constexpr uint32_t kQuestionFlags = 0x54000;
+constexpr int kQuestionTitle = 29;
+
+void EnableEntry(cInterfaceMenu* menu, size_t index, bool on)
+{
+    if (cMenuEntry* entry = menu->GetEntry(index))
+        entry->SetFlags(OBJ_DISABLED | OBJ_GREYED, !on);
+}
+
+} // namespace
+
+void cTrackArranger::CreateContextMenu()
+{
+    using Answer = uint32_t (cTrackArranger::*)(void*, void*);
+    struct Row
+    {
+        int textId; // 0: the separator
+        Answer action;
+    };
+    const Row rows[] = {{287, &cTrackArranger::OnMenuDelete},
+                        // TODO(wire): AskCloneName with TrackSelection::Clone (cCloneAction); the row stays disabled
+                        {212, nullptr},
+                        {270, &cTrackArranger::OnMenuNewClip},
+                        {269, &cTrackArranger::OnMenuEditClip},
+                        {288, &cTrackArranger::OnMenuPlayClip},
+                        {0, nullptr},
+                        {251, &cTrackArranger::OnMenuClearArrangement},
+                        {252, &cTrackArranger::OnMenuNewSong},
+                        {255, &cTrackArranger::OnMenuClearSamples}};
+    contextMenu_ = new cInterfaceMenu("", FindInterfaceFont("Goth_15pt"));
+    const AppSettings* settings = GetGlobalScope().appSettings;
+    for (const Row& row : rows) {
+        const char* text = row.textId ? GetText(row.textId) : "";
+        MenuEntryDescriptor descriptor{text ? text : "",
+                                       row.action ? new TSpecificFunctor<cTrackArranger>(this, row.action) : nullptr,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       settings ? settings->GetMenuEntryOffsetX() : 0.0f,
+                                       settings ? settings->GetMenuEntryOffsetY() : 0.0f,
+                                       0.0f};
+        contextMenu_->AddEntry(&descriptor);
+    }
+}
+
 void cTrackArranger::OpenContextMenu(bool selectionEmpty)
 {
-    // TODO(wire): cPopupMenuHolder::Open of the context menu at the mouse: entry 2 enabled only with an empty
-    // selection, 0 and 3 only with a selection, 1 and 4 only with a single clip, 5 never
-    (void)selectionEmpty;
+    const bool singleClip = selection_.HasSingleClip();
+    EnableEntry(contextMenu_, MENU_NEW_CLIP, selectionEmpty);
+    EnableEntry(contextMenu_, MENU_EDIT_CLIP, !selectionEmpty);
+    EnableEntry(contextMenu_, MENU_DELETE, !selectionEmpty);
+    EnableEntry(contextMenu_, MENU_CLONE, false);
+    EnableEntry(contextMenu_, MENU_PLAY_CLIP, singleClip);
+    EnableEntry(contextMenu_, MENU_SEPARATOR, false);
+    if (cPopupMenuHolder* holder = GetGlobalScope().popupMenuHolder)
+        holder->Open(this, contextMenu_, -1.0f, -1.0f);
+}
+
+uint32_t cTrackArranger::OnMenuDelete(void*, void*)
+{
+    if (!selection_.IsEmpty())
+        DeleteSelection();
+    return 0;
+}
+
+uint32_t cTrackArranger::OnMenuNewClip(void*, void*)
+{
+    if (parentGrid_)
+        parentGrid_->LightPluginButton();
+    if (cPopupMenuHolder* holder = GetGlobalScope().popupMenuHolder)
+        holder->done = 0;
+    return 0;
+}
+
+uint32_t cTrackArranger::OnMenuEditClip(void*, void*)
+{
+    if (parentGrid_)
+        parentGrid_->LightPluginButton();
+    return 0;
+}
+
+uint32_t cTrackArranger::OnMenuPlayClip(void*, void*)
+{
+    selection_.PlayClips();
+    return 0;
+}
+
+void cTrackArranger::AskQuestion(int textId, uint32_t (cTrackArranger::*answer)(void*, void*))
+{
+    cInterfaceGlobal* root = GetInterfaceRoot();
+    if (!root)
+        return;
+    // The pop-up closes first: the dialog takes the press that chose the row, so the menu would not see it end
+    // and would stay open over the question, taking its clicks.
+    if (cPopupMenuHolder* holder = GetGlobalScope().popupMenuHolder; holder && holder->menu == contextMenu_)
+        holder->Forget(contextMenu_);
+    root->ShowMessage(GetText(kQuestionTitle), GetText(textId), kQuestionFlags,
+                      new TSpecificFunctor<cTrackArranger>(this, answer), nullptr, true);
+}
+
+uint32_t cTrackArranger::OnMenuClearArrangement(void*, void*)
+{
+    AskQuestion(253, &cTrackArranger::OnClearArrangementConfirmed);
+    return 0;
+}
+
+uint32_t cTrackArranger::OnMenuNewSong(void*, void*)
+{
+    AskQuestion(254, &cTrackArranger::OnNewSongConfirmed);
+    return 0;
+}
+
+uint32_t cTrackArranger::OnMenuClearSamples(void*, void*)
+{
+    AskQuestion(256, &cTrackArranger::OnClearSamplesConfirmed);
+    return 0;
+}
+
+uint32_t cTrackArranger::OnClearArrangementConfirmed(void*, void*)
+{
+    ClearArrangement();
+    return 0;
+}
+
+uint32_t cTrackArranger::OnNewSongConfirmed(void*, void*)
+{
+    ResetSong();
+    return 0;
+}
+
+uint32_t cTrackArranger::OnClearSamplesConfirmed(void*, void*)
+{
+    ClearSamples();
+    return 0;
 }
 
 void cTrackArranger::DeleteSelection()
@@ -841,28 +1016,37 @@ void cTrackArranger::DropArchiveClip(int32_t track, int32_t bar)
         return;
     selection_.Clear();
     MoveCursorToMouse(true);
-    SetPendingClip(clip);
-    OnClipNameEntered(nullptr, nullptr);
+    SetPendingClip(clip, false);
+    ClipNameEntered(false);
 }
 
-void cTrackArranger::SetPendingClip(SoundClip* clip)
+void cTrackArranger::SetPendingClip(SoundClip* clip, bool owned)
 {
     if (pendingClip_ && pendingClip_ != clip)
         DropPendingClip();
     pendingClip_ = clip;
+    pendingClipOwned_ = owned ? 1 : 0;
 }
 
-// From the drop (data null) or from the name dialog's confirm answer (data its text).
-uint32_t cTrackArranger::OnClipNameEntered(void*, void* data)
+uint32_t cTrackArranger::OnClipNameEntered(void*, void*)
+{
+    ClipNameEntered(true);
+    return 0;
+}
+
+// Each path ends on its own: placed, asked again, or (from the dialog's cancel) discarded.
+void cTrackArranger::ClipNameEntered(bool fromDialog)
 {
     if (!pendingClip_)
-        return 0;
+        return;
     Palette<SoundClip>* palette = GetGlobalScope().clipPalette;
     if (palette && palette->IndexOf(pendingClip_) >= 0) {
         PlacePendingClip(false);
-        return 0;
+        return;
     }
-    if (const char* entered = static_cast<const char*>(data); entered && *entered) {
+    const cInterfaceGlobal* root = GetInterfaceRoot();
+    const cInterfaceEditText* field = fromDialog && root && root->GetDialog() ? root->GetDialog()->GetEntry() : nullptr;
+    if (const char* entered = field ? field->GetText() : nullptr; entered && *entered) {
         // The entered name replaces the file name; folder and extension stay.
         std::string path = pendingClip_->path;
         const size_t slash = path.find_last_of("\\/");
@@ -874,21 +1058,31 @@ uint32_t cTrackArranger::OnClipNameEntered(void*, void* data)
     const std::string name = pendingClip_->GetName();
     if (!palette || !palette->FindByName(name.c_str())) {
         PlacePendingClip(true);
-        return 0;
+        return;
     }
     AskClipName();
-    return 0;
 }
 
 void cTrackArranger::AskClipName()
 {
-    // TODO(wire): cInterfaceGlobal::ShowMessage(367, 409, 0xA2000, archiveNameAnswer_, archiveNameCancel_) with
-    // the entry field preset to the clip's name, a limit of 20 and cFileManager::SetupNameEdit. Until the dialog
-    // exists a clip whose name is taken cannot be named, so it is discarded and nothing is lost from the song.
-    WriteDebugLog("A clip named %s is in the song already\n", pendingClip_ ? pendingClip_->GetName().c_str() : "");
-    (void)kClipNameDialogFlags;
-    (void)kClipNameLimit;
-    DiscardPendingClip(nullptr, nullptr);
+    cInterfaceGlobal* root = GetInterfaceRoot();
+    if (!root || !root->GetDialog() || !pendingClip_) {
+        // No dialog could ask: the clip is not placed under a name the song has already.
+        DiscardPendingClip(nullptr, nullptr);
+        return;
+    }
+    const bool queued = root->IsDialogOpen();
+    root->ShowMessage(GetText(367), GetText(409), kClipNameDialogFlags,
+                      new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnClipNameEntered),
+                      new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::DiscardPendingClip), false);
+    cInterfaceDialog* dialog = root->GetDialog();
+    DialogRequest* waiting = queued ? dialog->LastQueuedRequest() : nullptr;
+    cInterfaceEditText* field = waiting ? waiting->entry : dialog->GetEntry();
+    if (!field)
+        return;
+    field->SetText(pendingClip_->GetName().c_str());
+    field->maxLength = kClipNameLimit;
+    // TODO(wire): cFileManager::SetupNameEdit(field)
 }
 
 void cTrackArranger::PlacePendingClip(bool addToPalette)
@@ -897,11 +1091,13 @@ void cTrackArranger::PlacePendingClip(bool addToPalette)
     pendingClip_ = nullptr;
     if (!clip)
         return;
+    const bool owned = pendingClipOwned_ != 0;
+    pendingClipOwned_ = 0;
     const int placedTrack = GetSongData().PlaceClip(clip, cursorTrack_, cursorBar_);
     Palette<SoundClip>* palette = GetGlobalScope().clipPalette;
     if (placedTrack < 0) {
-        // Nothing took the clip: one the palette does not hold goes, so it is neither leaked nor left dangling.
-        if (!palette || palette->IndexOf(clip) < 0)
+        // Nothing took the clip: one read for the drop goes, so it is neither leaked nor left dangling.
+        if (owned && (!palette || palette->IndexOf(clip) < 0))
             clip->Release();
         return;
     }
@@ -916,12 +1112,15 @@ uint32_t cTrackArranger::DiscardPendingClip(void*, void*)
     return 0;
 }
 
-// A clip the palette (and so the archive) holds is only let go of; one of the arranger's own is deleted.
+// Only a clip the arranger read for the drop, and that no palette took, is deleted; the archive's own clips and
+// the palette's are only let go of.
 void cTrackArranger::DropPendingClip()
 {
     SoundClip* clip = pendingClip_;
+    const bool owned = pendingClipOwned_ != 0;
     pendingClip_ = nullptr;
-    if (!clip)
+    pendingClipOwned_ = 0;
+    if (!clip || !owned)
         return;
     GlobalScope* scope = GlobalScopeOrNull();
     Palette<SoundClip>* palette = scope ? scope->clipPalette : nullptr;
@@ -930,16 +1129,28 @@ void cTrackArranger::DropPendingClip()
     clip->Release();
 }
 
+uint32_t cTrackArranger::OnSongCleared(void*, void*)
+{
+    selection_.Clear();
+    clipboard_.entries.clear();
+    DropPendingClip();
+    if (mouseMode_ == MOUSE_MODE_CLIP_DRAG || mouseMode_ == MOUSE_MODE_RUBBER_BAND) {
+        GetGlobalScope().focusManager.ReleaseFocus(static_cast<uint32_t>(gridObjectId_));
+        SetMouseMode(MOUSE_MODE_IDLE);
+    }
+    SetLoopLit(false);
+    ResetView();
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Drawing
 // ---------------------------------------------------------------------------------------------------------------
 
 uint32_t cTrackArranger::PulseAlpha() const
 {
-    // TODO(wire): PulseAnimation::AlphaToARGB of the interface root's first pulse; until then the pulse is
-    // the rubber band's ramp, so selected cells still breathe.
-    const float wave = 0.5f + 0.5f * std::cos(rubberBandPulseValue_ * 6.2831853f);
-    return static_cast<uint32_t>(96.0f + 159.0f * wave);
+    const cInterfaceGlobal* root = GetInterfaceRoot();
+    return root ? root->pulses[0].AlphaToARGB(0) >> 24 : 0xFFu;
 }
 
 void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
@@ -1220,7 +1431,8 @@ void cTrackArranger::FollowPlayback()
 void cTrackArranger::ResetView()
 {
     ScrollTo(0, 0);
-    horizValue_ = vertValue_ = 0.0f;
+    horizBar_->SetValue(0.0f, CONTROL_SILENT);
+    vertBar_->SetValue(0.0f, CONTROL_SILENT);
     horizTarget_ = vertTarget_ = 0;
     SetCursor(0, 0);
     SetRange(0);

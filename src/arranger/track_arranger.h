@@ -14,6 +14,9 @@
 class TrackGrid;
 class cArrangerEnvelopes;
 class cInterfaceButton;
+class cInterfaceMenu;
+class cInterfaceScrollBarHorizBack;
+class cInterfaceScrollBarVertBack;
 class cTrackRowHeader;
 class SoundClip;
 class SpriteBatch;
@@ -93,11 +96,18 @@ public:
     void ClearSamples();
     void DeleteSelection();
     void DropArchiveClip(int32_t track, int32_t bar);
+    // The pending clip's name settled: from the drop, or from the name dialog with the entered name.
+    void ClipNameEntered(bool fromDialog);
+    // The name dialog's answers.
     uint32_t OnClipNameEntered(void* sender, void* data);
     uint32_t DiscardPendingClip(void* sender, void* data);
-    // The clip dropped from the archive that waits for its name; the arranger owns it until it is placed.
-    void SetPendingClip(SoundClip* clip);
+    // The clip dropped from the archive that waits for its name. An owned one (read from a file for the drop) is
+    // the arranger's until it is placed; one the archive holds is only let go of.
+    void SetPendingClip(SoundClip* clip, bool owned);
     SoundClip* GetPendingClip() const { return pendingClip_; }
+    cInterfaceMenu* GetContextMenu() const { return contextMenu_; }
+    // Before a song is loaded: what the arranger holds of the old one goes.
+    uint32_t OnSongCleared(void* sender, void* data);
 
     void SetClipSelectMode(bool on);
     void SetPanSelectMode(bool on);
@@ -127,7 +137,7 @@ public:
     float GetCellHeight() const { return cellHeight_; }
     int32_t GetVisibleBars() const { return visibleBars_; }
     // The horizontal scroll range in pixels, as the last layout gave it.
-    float GetHorizontalTotal() const { return horizTotal_; }
+    float GetHorizontalTotal() const;
     // The grid rectangle {x, y, width, height} of the last Draw.
     const float* GetGridRect() const { return gridRect_; }
     // The grid's own sprite batch; the frame benchmark reads how much it drew.
@@ -168,7 +178,21 @@ private:
     void DropPendingClip();
     bool IsPlaying() const;
     uint32_t OnMuteButton(void* sender, void* data);
+    uint32_t OnHorizontalScroll(void* sender, void* data);
+    uint32_t OnVerticalScroll(void* sender, void* data);
     uint32_t PulseAlpha() const;
+    void CreateContextMenu();
+    void AskQuestion(int textId, uint32_t (cTrackArranger::*answer)(void*, void*));
+    uint32_t OnMenuDelete(void* sender, void* data);
+    uint32_t OnMenuNewClip(void* sender, void* data);
+    uint32_t OnMenuEditClip(void* sender, void* data);
+    uint32_t OnMenuPlayClip(void* sender, void* data);
+    uint32_t OnMenuClearArrangement(void* sender, void* data);
+    uint32_t OnMenuNewSong(void* sender, void* data);
+    uint32_t OnMenuClearSamples(void* sender, void* data);
+    uint32_t OnClearArrangementConfirmed(void* sender, void* data);
+    uint32_t OnNewSongConfirmed(void* sender, void* data);
+    uint32_t OnClearSamplesConfirmed(void* sender, void* data);
 
     TrackGrid* parentGrid_;
     ClipClipboard clipboard_;
@@ -203,9 +227,8 @@ private:
     int32_t cursorBar_ = 0;
     int32_t cursorTrack_ = 0;
     uint8_t mouseBlocked_ = 0;
-    TFunctor* archiveNameAnswer_ = nullptr;
-    TFunctor* archiveNameCancel_ = nullptr;
     SoundClip* pendingClip_ = nullptr;
+    uint8_t pendingClipOwned_ = 0;
     float gridRect_[4] = {};
     int32_t gridObjectId_ = 0;
     int32_t mouseMode_ = MOUSE_MODE_IDLE;
@@ -217,17 +240,9 @@ private:
     cInterfaceButton* muteButton_ = nullptr;
     std::vector<cTrackRowHeader*> rowHeaders_; // owned, one a track
     float rowHeaderArea_[4] = {};
-    // TODO(wire): the cInterfaceMenu context menu, its entries and the question functors (clear arrangement,
-    // new song, clear samples, clone name entered)
-    // The scroll bars' values and ranges: the arranger's cInterfaceScrollBarHorizBack and
-    // cInterfaceScrollBarVertBack hold them and set the targets through their listeners once they exist.
-    // TODO(wire): cInterfaceScrollBarHorizBack / cInterfaceScrollBarVertBack, placed by LayoutScrollBars
-    float horizValue_ = 0.0f;
-    float vertValue_ = 0.0f;
-    float horizTotal_ = 70.0f;
-    float horizVisible_ = 0.0f;
-    float vertTotal_ = 99.0f;
-    float vertVisible_ = 10.0f;
+    cInterfaceMenu* contextMenu_ = nullptr; // owned; the dialogs own their answers
+    cInterfaceScrollBarHorizBack* horizBar_ = nullptr; // owned
+    cInterfaceScrollBarVertBack* vertBar_ = nullptr;   // owned
     float horizBarVisibleLength_ = 0.0f;
     float vertScrollOffX_ = 6.0f;
     float vertScrollOffY_ = 17.0f;
@@ -241,6 +256,7 @@ private:
     // The loop button's lit state while no arranger bottom bar is built.
     uint8_t loopLit_ = 0;
     SpriteBatch* cellBatch_ = nullptr; // owned
+    TFunctor* songCleared_ = nullptr;  // owned; registered with the song
 };
 
 // The one arranger, set by the root screen when it builds it; null before and after.

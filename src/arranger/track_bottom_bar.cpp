@@ -389,9 +389,7 @@ void cTrackArrangerBottomBar::OnSlider(int32_t childId, float value)
         parentGrid->SetBPM(value);
         break;
     case BAR_SWING:
-        // The song keeps its swing too: it is saved with it.
         parentGrid->SetSwing(value * kPercent);
-        GetSongData().SetSwing(value * kPercent);
         break;
     case BAR_VOLUME:
         parentGrid->SetVolume(value * kPercent);

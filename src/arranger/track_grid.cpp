@@ -44,6 +44,7 @@
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "ui/interface_fonts.h"
+#include "ui/interface_global.h"
 #include "ui/ravo_utility.h"
 
 namespace {
@@ -51,6 +52,10 @@ namespace {
 constexpr int kSplashPlugins = 22;
 constexpr int kSplashSound = 23;
 constexpr int kEndSessionQuestion = 379;
+constexpr int kQuitTitle = 29;
+constexpr int kQuitQuestion = 30;
+// Yes saves first, No quits, Cancel stays; a question icon.
+constexpr uint32_t kQuitDialogFlags = 0x1E00;
 constexpr const char* kEndSessionCaption = "Pulsemill 7";
 constexpr UINT kEndSessionStyle = MB_YESNO | MB_ICONWARNING; // 0x34
 constexpr const char* kDemoSong = "DEMO SONGS\\DEVEZURE.pm7";
@@ -192,7 +197,7 @@ void TrackGrid::Build()
     tempo_ = bpm ? static_cast<float>(bpm->value) : SoundDriver::kDefaultBPM;
     const Preferences::cPrefVal* zoom = GetPrefVal(SETTING_DEFAULT_ZOOM);
     zoom_ = zoom ? static_cast<float>(zoom->value) * 0.01f : 1.0f;
-    swing_ = kInitialSwing;
+    SetSwing(kInitialSwing);
     swingSent_ = -1.0f;
     GetSoundDriver().SetBPM(tempo_);
     SetVolume(kInitialVolume);
@@ -234,13 +239,16 @@ void TrackGrid::LoadDemoSongOnFirstRun()
         return;
     // The demo song loads on the first run only, whether it is there or not.
     loadDemo->value = 0;
-    const std::string path = std::string(GetGlobalScope().programFolder) + kDemoSong;
+    // The program runs in its own folder, as every data path of it assumes.
+    const std::string path = kDemoSong;
     if (!FileExists(path)) {
         WriteDebugLog("No demo song at %s\n", path.c_str());
         return;
     }
     if (FAILED(LoadSave::LoadSong(path.c_str(), true)))
-        WriteDebugLog("The demo song %s did not load\n", path.c_str());
+        WriteDebugLog("Couldn't load the demo song %s\n", path.c_str());
+    else
+        WriteDebugLog("Loaded the demo song %s\n", path.c_str());
 }
 
 void TrackGrid::ReadTimeLayout()
@@ -304,6 +312,8 @@ void TrackGrid::Render(float atX, float atY)
 
 void TrackGrid::SendSwing()
 {
+    // The song keeps the swing (its file reads and writes it there).
+    swing_ = GetSongData().GetSwing();
     if (swing_ == swingSent_)
         return;
     const auto value = static_cast<uintptr_t>(static_cast<int32_t>(swing_ * kSwingSteps));
@@ -566,6 +576,12 @@ uint32_t TrackGrid::OnBottomBarSlidIn(void*, void*)
 // [SECTION] Tempo and window commands
 // ---------------------------------------------------------------------------------------------------------------
 
+void TrackGrid::SetSwing(float swing)
+{
+    GetSongData().SetSwing(swing);
+    swing_ = GetSongData().GetSwing();
+}
+
 void TrackGrid::SetBPM(float bpm)
 {
     tempo_ = bpm;
@@ -605,8 +621,14 @@ void TrackGrid::PostClose()
 
 void TrackGrid::QuitNow()
 {
-    // TODO(wire): LoadSave::DeleteTempFiles
+    LoadSave::DeleteTempFiles();
     PostMessage(GetGlobalScope().mainWindow, WM_DESTROY, 0, 0);
+}
+
+uint32_t TrackGrid::OnQuitAnswer(void*, void*)
+{
+    QuitNow();
+    return 0;
 }
 
 uint32_t TrackGrid::ConfirmQuitDialog(void*, void* data)
@@ -618,11 +640,17 @@ uint32_t TrackGrid::ConfirmQuitDialog(void*, void* data)
         QuitNow();
         return 0;
     }
-    // TODO(wire): cInterfaceGlobal::ShowMessage(29, 30, 0x1E00, GoSaveBeforeQuit, QuitNow, not forced); until
-    // the dialog exists the window stays, so nothing unsaved is lost.
-    WriteDebugLog("Close refused: the song has unsaved changes\n");
+    // The window stays: the dialog's answers save first, quit, or cancel.
     if (allow)
         *allow = 0;
+    cInterfaceGlobal* root = GetInterfaceRoot();
+    if (!root) {
+        WriteDebugLog("Close refused: the song has unsaved changes\n");
+        return 0;
+    }
+    root->ShowMessage(GetText(kQuitTitle), GetText(kQuitQuestion), kQuitDialogFlags,
+                      new TSpecificFunctor<TrackGrid>(this, &TrackGrid::GoSaveBeforeQuit),
+                      new TSpecificFunctor<TrackGrid>(this, &TrackGrid::OnQuitAnswer), false);
     return 0;
 }
 

@@ -67,6 +67,7 @@ public:
     uint32_t ConfirmQuitDialog(void* sender, void* data);
     uint32_t ConfirmEndSession(void* sender, void* data);
     uint32_t GoSaveBeforeQuit(void* sender, void* data);
+    uint32_t OnQuitAnswer(void* sender, void* data);
 
     uint32_t GoToSampleStudio(void* sender, void* data);
     void OnSampleStudioShortcut();
@@ -88,7 +89,8 @@ public:
     void SetZoom(float zoom) { zoom_ = zoom; }
     float GetTempo() const { return tempo_; }
     float GetSwing() const { return swing_; }
-    void SetSwing(float swing) { swing_ = swing; }
+    // The song keeps the swing too: its file reads and writes it there.
+    void SetSwing(float swing);
     float GetVolume() const { return volume_; }
     // The master volume 0..1: the global scope's and the voice mixer's gain too.
     void SetVolume(float volume);

@@ -5,6 +5,7 @@
 
 #include "arranger/clip_clipboard.h"
 #include "arranger/track_arranger.h"
+#include "audio/sound_clip_que.h"
 #include "platform/log/debug_log.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
@@ -153,4 +154,14 @@ std::string TrackSelection::GetClipName() const
         if (entry.cell->clip)
             return entry.cell->clip->GetName();
     return std::string();
+}
+
+void TrackSelection::PlayClips()
+{
+    SoundClipQue* voices = GetSoundClipQue();
+    if (!voices)
+        return;
+    for (const SelectedCell& entry : cells_)
+        if (entry.cell->clip)
+            voices->PlaySolo(entry.cell->clip);
 }

@@ -36,7 +36,9 @@ public:
     bool HasSingleClip() const;
     // The file name of the first listed clip; empty without one.
     std::string GetClipName() const;
-    // TODO(wire): PlayClips (SoundClipQue::PlaySolo), IsClipNameFree and Clone with cCloneAction
+    // Every selected clip played alone, one after the other, so the last one is heard.
+    void PlayClips();
+    // TODO(wire): IsClipNameFree and Clone with cCloneAction
     bool IsEmpty() const { return cells_.empty(); }
     const std::vector<SelectedCell>& GetCells() const { return cells_; }
     // The selection flags the select modes give a cell now.

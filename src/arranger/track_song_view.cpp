@@ -54,6 +54,9 @@ void cTrackSongView::OnSongLoaded(const char* path)
 {
     if (cTrackArrangerBottomBar* bar = grid_->GetArrangerBottomBar())
         bar->SetLoopLit(false);
+    // Every curve is the loaded song's now.
+    if (cTrackArranger* arranger = grid_->GetArranger())
+        arranger->InvalidateOverlay();
     // TODO(wire): cFileManager::StripArchiveDatePrefix, so a backup copy is named as the song it saves
     if (cTrackTopBar* top = grid_->GetTopBar(); top && path && *path)
         top->SetSongName(SplitPath(path).name.c_str());

@@ -118,6 +118,9 @@ uint32_t cTrackTopBar::UpdateUndoRedo(void*, void* data)
         canRedo_ = bytes[1];
     }
     ApplyUndoRedoFlags();
+    // Any edit, undo or redo may have changed curves the envelope overlay shows.
+    if (cTrackArranger* arranger = parentGrid_ ? parentGrid_->GetArranger() : nullptr)
+        arranger->InvalidateOverlay();
     return 0;
 }
 

@@ -92,7 +92,10 @@ protected:
         std::error_code ec;
         fs::copy(PULSEMILL_STAGE_DIR, folder_, fs::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
+        // The reports of whatever ran the staged program before (the demo song's writer among them) go, whatever
+        // the case of their folder's name: the program writes into the one it finds.
         fs::remove_all(folder_ + "bin", ec);
+        fs::remove_all(folder_ + "Bin", ec);
         registry_ = TestFolder() + "program-registry.txt";
     }
 
@@ -217,16 +220,23 @@ TEST_F(ProgramRun, LoadsTheSamplePlayerFromItsPluginsFolder)
     EXPECT_EQ(Log().find("left out"), std::string::npos) << Log();
 }
 
-TEST_F(ProgramRun, TheFirstRunShowsTheTrackScreenAndTurnsLoadDemoSongOff)
+TEST_F(ProgramRun, TheFirstRunLoadsTheDemoSongAndTheSecondDoesNot)
 {
     Start();
     ASSERT_TRUE(WaitForLog("First frame drawn\n", kStartWait)) << Log();
+    EXPECT_NE(Log().find("Loaded the demo song DEMO SONGS\\DEVEZURE.pm7\n"), std::string::npos) << Log();
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(kExitWait), 0) << "an unchanged song quits at once";
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "the song just loaded has no unsaved changes";
     EXPECT_EQ(GetRegistryDword(registry_, "Load Demo Song"), 0);
     ExpectWholeSkinLoaded("1024x768");
-    // TODO(wire): LoadSave::LoadSong: the demo song's clips on the grid after the first start, not again after
-    // the second
+
+    // The second run's log on its own.
+    fs::remove_all(folder_ + "bin");
+    Start();
+    ASSERT_TRUE(WaitForLog("First frame drawn\n", kStartWait)) << Log();
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    EXPECT_EQ(Log().find("demo song"), std::string::npos) << Log();
 }
 
 } // namespace

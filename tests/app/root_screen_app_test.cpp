@@ -13,6 +13,8 @@
 #include "platform/window/messages.h"
 #include "platform/window/window_messages.h"
 #include "song/song_data.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
 
 namespace {
 
@@ -68,7 +70,9 @@ TEST(RootScreen, ACloseRequestWithUnsavedChangesKeepsTheWindowAndWithoutThemQuit
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     GetSongData().SetModified(true);
     EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_CLOSE, 0, 0), 0);
-    EXPECT_TRUE(DebugLogHas("Close refused: the song has unsaved changes"));
+    ASSERT_NE(GetInterfaceRoot(), nullptr);
+    EXPECT_TRUE(GetInterfaceRoot()->IsDialogOpen()) << "the quit question is asked";
+    EXPECT_EQ(GetInterfaceRoot()->GetDialog()->GetButtonCount(), 3);
     // The window still draws.
     const int frames = app.frames;
     ASSERT_EQ(app.Render3DEnvironment(), S_OK);

@@ -1,6 +1,6 @@
 // The track screen as the program draws it at both screen sizes, compared with stored pictures in
-// tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): a song of clips on the grid, a
-// selected clip, the cursor, a marked range and the bar header.
+// tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): the demo song on the grid, a
+// selected clip, the cursor, a marked range and the bar header over the demo song.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +24,12 @@
 
 namespace {
 
-// A clock that stands still: the pulses and ramps show the same moment in every run.
+// A clock that stands still, so the pulses and ramps show the same moment in every run; the test moves it once.
+DWORD g_stillTime = 5000000;
+
 DWORD StillClock()
 {
-    return 5000000;
+    return g_stillTime;
 }
 
 class PictureApp : public CMyD3DApplication
@@ -58,22 +60,13 @@ struct PictureCase
 class TrackScreenPicture : public ::testing::TestWithParam<PictureCase>
 {
 protected:
-    void SetUp() override { SetTimeSource(StillClock); }
+    void SetUp() override
+    {
+        g_stillTime = 5000000;
+        SetTimeSource(StillClock);
+    }
     void TearDown() override { SetTimeSource(nullptr); }
 };
-
-SoundClip* MakeClip(const char* path, uint32_t colour, int bars)
-{
-    SpriteManager* sprites = GetGlobalScope().spriteManager;
-    auto* clip = new SoundClip;
-    clip->length = bars;
-    clip->colour = colour;
-    clip->oneBarSprite = sprites->FindSprite("SampleClipOneBar", true);
-    clip->firstCellSprite = sprites->FindSprite("SampleClipFirst", true);
-    clip->SetPath(path);
-    GetGlobalScope().clipPalette->Add(clip);
-    return clip;
-}
 
 } // namespace
 
@@ -82,28 +75,30 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     const PictureCase& c = GetParam();
     WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
-    // The skin the program draws with, from its working folder.
-    std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps", TestFolder() + "Bitmaps");
+    // The program's folder as the program sees it: the skin, the plug-ins, their samples and the demo song.
+    for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
+        std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
+                                                  TestFolder() + folder);
     GetPrefVal(SETTING_RESOLUTION)->value = c.resolution;
     GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
+    GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
     PictureApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     SongData& song = GetSongData();
-    struct Placed
-    {
-        int track, bar, bars;
-        uint32_t colour;
-    };
-    const Placed placed[] = {{0, 0, 4, 0xFF3F7FBF}, {1, 2, 2, 0xFF8E5FBF}, {2, 4, 6, 0xFF3FA87F},
-                             {4, 1, 3, 0xFFBF7F3F}, {6, 8, 4, 0xFFBF3F5F}, {9, 0, 1, 0xFF7FBF3F}};
-    for (const Placed& p : placed)
-        ASSERT_EQ(song.PlaceClip(MakeClip("Clips\\Part.clp", p.colour, p.bars), p.track, p.bar, p.bars), p.track);
+    ASSERT_FALSE(song.IsEmpty()) << "the demo song is on the grid";
     cTrackArranger* arranger = GetTrackArranger();
     ASSERT_NE(arranger, nullptr);
-    arranger->GetSelection().SelectClipAt(4, 2);
+    // A selected clip, the cursor and a marked range over the demo song.
+    for (int track = 0; track < kSongTracks && arranger->GetSelection().IsEmpty(); ++track)
+        for (int bar = 8; bar < 12 && arranger->GetSelection().IsEmpty(); ++bar)
+            if (song.GetClipAt(track, bar))
+                arranger->GetSelection().SelectClipAt(track, bar);
     arranger->SetCursor(6, 9);
     arranger->SetRangeEnds(3, 5);
-    for (int frame = 0; frame < 3; ++frame)
+    // The pulses start with the first frame; the picture shows them half way through their period.
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    g_stillTime += 250;
+    for (int frame = 0; frame < 2; ++frame)
         ASSERT_EQ(app.Render3DEnvironment(), S_OK);
     ASSERT_EQ(app.width, c.width);
     ASSERT_EQ(app.height, c.height);

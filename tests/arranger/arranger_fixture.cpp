@@ -2,14 +2,21 @@
 #include "arranger_fixture.h"
 
 #include "audio/sound_driver.h"
+#include "common/plugin_folder.h"
 #include "core/global_scope.h"
+#include "fx/plugin_manager.h"
+#include "sampleplayer/sample_player_riff.h"
 #include "gfx/sprite_manager.h"
 #include "core/undo_manager.h"
+
+#include <cstdio>
 #include "song/palette.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
+#include "ui/interface_global.h"
+#include "ui/interface_menu.h"
 
 void ArrangerTest::SetUp()
 {
@@ -18,6 +25,15 @@ void ArrangerTest::SetUp()
         return;
     CreatePaletteLists(Scope());
     ASSERT_EQ(GetSongData().Init(), S_OK);
+    GlobalScope& scope = Scope();
+    scope.screenWidth = static_cast<float>(windowWidth_);
+    scope.screenHeight = static_cast<float>(windowHeight_);
+    holder_ = std::make_unique<cPopupMenuHolder>();
+    savedHolder_ = scope.popupMenuHolder;
+    scope.popupMenuHolder = holder_.get();
+    root_ = new cInterfaceGlobal;
+    scope.interfaceRoot = root_;
+    BindInterfaceRoot(root_);
     grid_ = new TrackGrid;
     grid_->Build();
     arranger_ = grid_->GetArranger();
@@ -36,6 +52,14 @@ void ArrangerTest::TearDown()
         Scope().undoManager->Clear();
     delete grid_;
     grid_ = nullptr;
+    GlobalScope& scope = Scope();
+    BindInterfaceRoot(nullptr);
+    if (scope.interfaceRoot == root_)
+        scope.interfaceRoot = nullptr;
+    delete root_;
+    root_ = nullptr;
+    scope.popupMenuHolder = savedHolder_;
+    holder_.reset();
     GetSongData().Init();
     ClearClipAndChainPalettes();
     GetSoundDriver().CloseOutput();
@@ -44,12 +68,22 @@ void ArrangerTest::TearDown()
 
 void ArrangerTest::GridFrame()
 {
-    Frame([this] { grid_->Render(0.0f, 0.0f); });
+    root_->UpdatePulses();
+    Frame([this] {
+        holder_->Update();
+        root_->BeginFrame();
+        grid_->Render(0.0f, 0.0f);
+        holder_->Render();
+        root_->Render(-1.0f, -1.0f);
+    });
 }
 
 void ArrangerTest::GridFrames(int frames)
 {
-    Frames(frames, 16, [this] { grid_->Render(0.0f, 0.0f); });
+    for (int i = 0; i < frames; ++i) {
+        Advance(16);
+        GridFrame();
+    }
 }
 
 void ArrangerTest::Play(const std::vector<InputStep>& steps)
@@ -113,10 +147,13 @@ void ArrangerTest::DragCell(int fromTrack, int fromBar, int toTrack, int toBar)
           {InputStep::RELEASE_LEFT}});
 }
 
-void ArrangerTest::HoldKey(SDL_Scancode key, bool held)
+void ArrangerTest::ClickOn(const cInterfaceObject* object)
 {
-    // SDL has no call that presses a key; the state array it hands out is what it reads the keyboard from.
-    const_cast<Uint8*>(SDL_GetKeyboardState(nullptr))[key] = held ? 1 : 0;
+    ASSERT_NE(object, nullptr);
+    Play({{InputStep::MOVE, static_cast<int>(object->x + object->width / 2),
+           static_cast<int>(object->y + object->height / 2)},
+          {InputStep::PRESS_LEFT},
+          {InputStep::RELEASE_LEFT}});
 }
 
 SoundClip* ArrangerTest::PlaceClip(int track, int bar, int bars)
@@ -140,4 +177,27 @@ SoundClip* ArrangerTest::ClipAt(int track, int bar) const
 UndoManager& ArrangerTest::History() const
 {
     return *Scope().undoManager;
+}
+
+void ArrangerTest::LoadSamplePlayer()
+{
+    const std::string folder = MakePluginFolder("arranger-plugins", {ShippedPluginLibrary("sampleplayer.so")});
+    ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
+    ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kSamplePlayerId));
+}
+
+SoundClip* ArrangerTest::SampleClip(const char* samplePath, const char* clipPath, bool inPalette)
+{
+    auto* clip = new SoundClip;
+    const PluginRecord* record = GetPluginManager().GetPluginRecord(kSamplePlayerId);
+    EXPECT_NE(clip->NewClip(static_cast<uint32_t>(record->riffSize), kSamplePlayerId, 1, 0, 0, record->clipInfo),
+              nullptr);
+    auto* riff = reinterpret_cast<SamplePlayerRiff*>(clip->riff);
+    std::snprintf(riff->samplePath, sizeof(riff->samplePath), "%s", samplePath);
+    riff->gain = 1.0f;
+    record->SetRiffDataPlugin(clip->riff);
+    clip->SetPath(clipPath);
+    if (inPalette)
+        Scope().clipPalette->Add(clip);
+    return clip;
 }

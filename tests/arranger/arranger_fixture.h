@@ -1,16 +1,20 @@
-// The root screen built on the real device at 1024x768 with the generated skin, the song grid, the transport and
-// the sound driver on SDL's dummy output, driven by mouse and keys as a user's arrive, frame by frame.
+// The root screen built on the real device at 1024x768 with the generated skin, the interface root and the pop-up
+// menu holder, the song grid, the transport and the sound driver on SDL's dummy output, driven by mouse and keys
+// as a user's arrive, frame by frame in the program's order (the open menu, the screen, the menu and the dialog).
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "arranger/track_arranger.h"
 #include "arranger/track_grid.h"
 #include "common/widget_fixture.h"
+#include "ui/interface_menu.h"
 
 class SoundClip;
+class cInterfaceGlobal;
 
 // One step of recorded input.
 struct InputStep
@@ -40,15 +44,23 @@ protected:
     float CellX(int bar) const;
     float CellY(int track) const;
     void ClickCell(int track, int bar);
+    // A left click at the middle of an object as it was last drawn.
+    void ClickOn(const cInterfaceObject* object);
     // Left press on one cell, a drag to another, release.
     void DragCell(int fromTrack, int fromBar, int toTrack, int toBar);
-    static void HoldKey(SDL_Scancode key, bool held);
 
     // A clip of the test's own, bars long, in the clip palette, placed at the cell.
     SoundClip* PlaceClip(int track, int bar, int bars);
     SoundClip* ClipAt(int track, int bar) const;
+    // The shipped sample player, loaded into the host.
+    void LoadSamplePlayer();
+    // A one-bar clip of the player sounding the sample, at clipPath; in the clip palette when asked.
+    SoundClip* SampleClip(const char* samplePath, const char* clipPath, bool inPalette);
     UndoManager& History() const;
 
     TrackGrid* grid_ = nullptr;
     cTrackArranger* arranger_ = nullptr;
+    cInterfaceGlobal* root_ = nullptr;
+    std::unique_ptr<cPopupMenuHolder> holder_;
+    cPopupMenuHolder* savedHolder_ = nullptr;
 };

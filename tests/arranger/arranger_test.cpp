@@ -352,7 +352,7 @@ TEST_F(ArrangerTest, RestingOnAClipShowsItsNameAsAToolTip)
 {
     PlaceClip(2, 3, 2);
     Play({{InputStep::MOVE, static_cast<int>(CellX(4)), static_cast<int>(CellY(2))}});
-    Frames(30, 20, [this] { grid_->Render(0.0f, 0.0f); });
+    GridFrames(40);
     EXPECT_EQ(Scope().toolTip.text, "Test");
     EXPECT_EQ(Scope().toolTip.state, TOOLTIP_SHOWING);
 }

@@ -9,13 +9,10 @@
 #include "arranger_fixture.h"
 #include "audio/audio_driver_switch.h"
 #include "audio/sound_driver.h"
-#include "common/plugin_folder.h"
 #include "common/test_environment.h"
 #include "common/test_samples.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
-#include "fx/plugin_manager.h"
-#include "sampleplayer/sample_player_riff.h"
 #include "song/palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
@@ -121,25 +118,8 @@ protected:
     void SetUp() override
     {
         ArrangerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const std::string folder = MakePluginFolder("arranger-plugins", {ShippedPluginLibrary("sampleplayer.so")});
-        ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
-        ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kSamplePlayerId));
-    }
-
-    SoundClip* SampleClip(const char* samplePath)
-    {
-        auto* clip = new SoundClip;
-        const PluginRecord* record = GetPluginManager().GetPluginRecord(kSamplePlayerId);
-        EXPECT_NE(clip->NewClip(static_cast<uint32_t>(record->riffSize), kSamplePlayerId, 1, 0, 0, record->clipInfo),
-                  nullptr);
-        auto* riff = reinterpret_cast<SamplePlayerRiff*>(clip->riff);
-        std::snprintf(riff->samplePath, sizeof(riff->samplePath), "%s", samplePath);
-        riff->gain = 1.0f;
-        record->SetRiffDataPlugin(clip->riff);
-        Scope().clipPalette->Add(clip);
-        return clip;
+        if (!HasFatalFailure())
+            LoadSamplePlayer();
     }
 };
 
@@ -154,8 +134,8 @@ TEST_F(PlaybackHeard, TheSongEndsByItselfAfterItsLastBarWithTheWholeLastBarHeard
     late[kLateImpulse] = kImpulse;
     WriteTestSample("Samples\\Late.wav", late, true);
     // The grid's last two bars: the last one may be the song's last too.
-    ASSERT_EQ(GetSongData().PlaceClip(SampleClip("Samples\\Early.wav"), 0, 68), 0);
-    ASSERT_EQ(GetSongData().PlaceClip(SampleClip("Samples\\Late.wav"), 1, 69), 1);
+    ASSERT_EQ(GetSongData().PlaceClip(SampleClip("Samples\\Early.wav", "Clips\\Early.clp", true), 0, 68), 0);
+    ASSERT_EQ(GetSongData().PlaceClip(SampleClip("Samples\\Late.wav", "Clips\\Late.clp", true), 1, 69), 1);
 
     const std::string recording = TestFolder() + "song.raw";
     GetSoundDriver().CloseOutput();

@@ -285,9 +285,28 @@ TEST_F(Envelopes, TheOverlayShowsTheCurvesAndIsRepaintedCellByCellWhileDrawing)
     };
     EXPECT_TRUE(reddish(1)) << "a full bar shows";
     EXPECT_FALSE(reddish(2)) << "a silent bar shows nothing";
-    Drag(2, 0, 0.0f, 2, 15, 0.0f);
+    // While a free-hand stroke goes on, only the cells it draws are painted again, frame by frame.
+    HoldKey(SDL_SCANCODE_LCTRL, true);
+    MoveTo(StepX(2, 0), RowY(3, 0.0f));
+    ControlFrames(1);
+    PressLeft();
+    ControlFrames(1);
+    for (int step = 2; step < 16; step += 2) {
+        MoveTo(StepX(2, step), RowY(3, 0.0f));
+        ControlFrames(1);
+    }
     EXPECT_FALSE(arranger_->GetEnvelopes()->IsDirty()) << "only the drawn cells were painted again";
     EXPECT_TRUE(reddish(2));
+    ReleaseLeft();
+    ControlFrames(2);
+    HoldKey(SDL_SCANCODE_LCTRL, false);
+    EXPECT_TRUE(reddish(2));
+    // Its undo shows the silent bar again.
+    History().Undo();
+    ControlFrames(1);
+    EXPECT_FALSE(reddish(2));
+    History().Redo();
+    ControlFrames(1);
     // After a device reset the overlay is drawn again.
     Scope().dxResourceLists.RecreateAll();
     EXPECT_TRUE(arranger_->GetEnvelopes()->IsDirty());

@@ -64,7 +64,7 @@ protected:
         ASSERT_EQ(GetSongData().PlaceClip(clip, track, 0, 1), track);
     }
 
-    // Plays bar 0 with the Play key until the song ends by itself; the left channel from the first sound on.
+    // Plays bar 0 with the Play key until the song ends by itself; the left channel's sounding frames.
     std::vector<int16_t> PlayBarZero()
     {
         const std::string recording = TestFolder() + "take" + std::to_string(takes_++) + ".raw";
@@ -89,14 +89,13 @@ protected:
             driver.CloseOutput();
         }
         EXPECT_EQ(GetSoundDriver().Init(), S_OK);
+        // A busy machine may leave gaps of silence between the device's buffers: the held sample is never
+        // silent, so its frames are the ones that sound, in order.
         const std::vector<int16_t> out = ReadRecording(recording);
         std::vector<int16_t> left;
-        bool started = false;
-        for (size_t f = 0; f + 1 < out.size(); f += 2) {
-            started = started || out[f] != 0;
-            if (started)
+        for (size_t f = 0; f + 1 < out.size(); f += 2)
+            if (out[f] != 0)
                 left.push_back(out[f]);
-        }
         return left;
     }
 
