@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "arranger/track_bottom_bar.h"
+#include "arranger/track_grid.h"
+#include "arranger/track_row_header.h"
+#include "arranger/track_top_bar.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "common/debug_log_text.h"
 #include "common/plugin_folder.h"
 #include "controls_fixture.h"
 #include "core/global_scope.h"
+#include "core/global_scope_settings.h"
 #include "core/undo_manager.h"
 #include "fx/plugin_manager.h"
 #include "song/song_data.h"
@@ -253,4 +257,39 @@ TEST_F(TransportPlugins, TempoAndSwingReachTheDriverAndThePlugins)
     EXPECT_EQ(mark.Count("Spy Alpha: SendMessagePlugin B6320000 16 0"), 1u) << "swing x 32, sent once";
     ControlFrames(2);
     EXPECT_EQ(mark.Count("Spy Alpha: SendMessagePlugin B6320000 16 0"), 1u);
+}
+
+TEST_F(Transport, TheArchiveButtonOpensThePanelAndASecondPressClosesIt)
+{
+    Click(BarChild(BAR_CLIP_ARCHIVE));
+    EXPECT_EQ(grid_->GetPanelMode(), PANEL_CLIP_ARCHIVE);
+    EXPECT_TRUE(cTrackBottomBar::IsGroupButtonLit(GROUP_PANEL, BAR_CLIP_ARCHIVE));
+    ControlFrames(40);
+    Click(BarChild(BAR_CLIP_ARCHIVE));
+    EXPECT_FALSE(cTrackBottomBar::IsGroupButtonLit(GROUP_PANEL, BAR_CLIP_ARCHIVE)) << "the second press unlights it";
+    ControlFrames(60);
+    EXPECT_EQ(grid_->GetPanelMode(), PANEL_NONE);
+}
+
+TEST_F(Transport, ANewSongPutsTheSlidersRowsAndNameBack)
+{
+    Slide(BAR_VOLUME, 30.0f);
+    Slide(BAR_SWING, 70.0f);
+    Slide(BAR_TEMPO, 200.0f);
+    Row(2).SetVolumeSilent(20.0f);
+    Click(Row(4).GetNumberButton(), true);
+    Top().SetSongName("Old song");
+    arranger_->SetRange(2);
+    Click(BarChild(BAR_PLAY));
+    arranger_->ResetSong();
+    ControlFrames(1);
+    EXPECT_FALSE(GetSongTransport().IsPlaying());
+    EXPECT_FALSE(cTrackBottomBar::IsGroupButtonLit(GROUP_TRANSPORT, BAR_PLAY));
+    EXPECT_FLOAT_EQ(GetSoundClipQue()->GetMasterGain(), 0.75f);
+    EXPECT_FLOAT_EQ(grid_->GetSwing(), 0.2f);
+    EXPECT_FLOAT_EQ(Bar().GetSlider(BAR_TEMPO)->value, static_cast<float>(GetPrefVal(SETTING_DEFAULT_BPM)->value));
+    EXPECT_FLOAT_EQ(Row(2).GetVolume(), 100.0f);
+    for (int track = 0; track < kSongTracks; ++track)
+        ASSERT_EQ(Row(track).state, ROW_NORMAL) << track;
+    EXPECT_STREQ(Top().GetSongName(), "Untitled song");
 }
