@@ -6,6 +6,7 @@
 //   [SECTION] The frame
 //   [SECTION] Scrolling
 //   [SECTION] The mouse
+//   [SECTION] The context menu
 //   [SECTION] Archive drops
 //   [SECTION] Drawing
 //   [SECTION] Bar header and range
@@ -808,7 +809,9 @@ void cTrackArranger::HandleShortcuts()
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------------
 // [SECTION] The context menu
+// ---------------------------------------------------------------------------------------------------------------
 
 namespace {
 
