@@ -44,6 +44,7 @@ struct SpriteSpec
     int width = 0;
     int height = 0;
     std::string state;
+    bool fixed = false; // the same size at both screen sizes
 };
 
 struct SheetSpec
@@ -101,6 +102,12 @@ bool ReadSkin(const std::string& path, Skin* skin)
                 return Fail(where + "a sprite needs a name, a kind, a size and a state");
             if (sprite.name.size() >= 31)
                 return Fail(where + "sprite names have at most 30 characters");
+            std::string option;
+            if (words >> option) {
+                if (option != "fixed")
+                    return Fail(where + "unknown sprite option " + option);
+                sprite.fixed = true;
+            }
             skin->sheets.back().sprites.push_back(sprite);
         } else if (verb == "font") {
             FontSpec font;
@@ -393,8 +400,9 @@ void DrawClip(Canvas& c, const SpriteSpec& spec, float scale)
     const float h = static_cast<float>(c.height);
     const float radius = 5.0f * scale;
     const float margin = 3.0f * scale;
-    const bool roundLeft = spec.state == "one" || spec.state == "first";
-    const bool roundRight = spec.state == "one" || spec.state.rfind("right", 0) == 0;
+    const bool one = spec.state.rfind("one", 0) == 0;
+    const bool roundLeft = one || spec.state == "first";
+    const bool roundRight = one || spec.state.rfind("right", 0) == 0;
     const bool lit = spec.state.size() > 3 && spec.state.compare(spec.state.size() - 3, 3, "lit") == 0;
     // An end that is not round runs past the cell, so the strip joins the next piece without a seam.
     const Box outer{roundLeft ? 1.0f : -radius - 2.0f, margin, roundRight ? w - 1.0f : w + radius + 2.0f,
@@ -454,6 +462,62 @@ void DrawSelect(Canvas& c)
     bottom.a = 0.35f;
     c.Fill([](float, float) { return true; }, Vertical(top, bottom, 0.0f, h));
     c.Fill([](float, float y) { return y < 1.0f; }, Solid(Rgb(0xFFE2A8, 0.7f)));
+}
+
+// The arranger's cursor: a light frame around the cell, drawn in the pulsing white.
+void DrawCursorFrame(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float edge = 2.0f * scale;
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    const Box inner = outer.Inset(edge);
+    c.Fill([&](float x, float y) { return outer.Contains(x, y) && !inner.Contains(x, y); }, Solid(Rgb(0xFFFFFF)));
+}
+
+// The bar header over the grid: a flat tab split into a left cap, a middle that stretches and a right cap.
+void DrawHeader(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const bool left = spec.state == "left";
+    const bool right = spec.state == "right";
+    const float r = std::min(3.0f, w);
+    const Box outer{left ? 0.5f : -r - 1.0f, 0.5f, right ? w - 0.5f : w + r + 1.0f, h + r, r};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    const Box face = outer.Inset(1.0f);
+    c.Fill(InsideOf(face), Vertical(Rgb(0x8E96A3), Rgb(0x5A616C), 0.0f, h));
+    c.Fill([&](float x, float y) { return y < 1.5f && face.Contains(x, y + 1.0f); }, Solid(Rgb(0xFFFFFF, 0.25f)));
+}
+
+// The shades above and below the grid that cover the cells scrolled under the header and the scroll bar.
+void DrawMask(Canvas& c, const SpriteSpec& spec)
+{
+    const float h = static_cast<float>(c.height);
+    const bool top = spec.state == "top";
+    c.Fill([](float, float) { return true; }, Solid(Rgb(0x161A22)));
+    c.Fill([&](float, float y) { return top ? y >= h - 1.0f : y < 1.0f; }, Solid(kCellLine));
+}
+
+// The play position: an amber line down the middle with a soft glow, clear elsewhere.
+void DrawPlaybar(Canvas& c)
+{
+    const float w = static_cast<float>(c.width);
+    const float cx = w * 0.5f;
+    c.Fill([&](float x, float) { return std::fabs(x - cx) < 4.0f; }, [&](float x, float) {
+        Colour glow = kAccentTop;
+        glow.a = 0.28f * (1.0f - std::fabs(x - cx) / 4.0f);
+        return glow;
+    });
+    c.Fill([&](float x, float) { return std::fabs(x - cx) <= 1.0f; }, Solid(Rgb(0xFFD38A)));
+}
+
+// The round handle at the points of an envelope line.
+void DrawHandle(Canvas& c)
+{
+    const float r = std::min(c.width, c.height) * 0.5f - 0.5f;
+    c.Fill(InsideOf(Circle{c.width * 0.5f, c.height * 0.5f, r}), Solid(kFrame));
+    c.Fill(InsideOf(Circle{c.width * 0.5f, c.height * 0.5f, r - 1.0f}), Solid(kAccentTop));
 }
 
 // A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
@@ -615,6 +679,16 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawLed(c);
     else if (spec.kind == "select")
         DrawSelect(c);
+    else if (spec.kind == "cursor")
+        DrawCursorFrame(c, scale);
+    else if (spec.kind == "header")
+        DrawHeader(c, spec);
+    else if (spec.kind == "mask")
+        DrawMask(c, spec);
+    else if (spec.kind == "playbar")
+        DrawPlaybar(c);
+    else if (spec.kind == "handle")
+        DrawHandle(c);
     else if (spec.kind == "knob")
         DrawKnob(c, spec, scale);
     else if (spec.kind == "angled")
@@ -757,7 +831,8 @@ bool MakeSheet(const SheetSpec& sheet, float scale, const fs::path& folder)
 {
     std::vector<Placed> placed;
     for (const SpriteSpec& spec : sheet.sprites)
-        placed.push_back(Placed{&spec, Scaled(spec.width, scale), Scaled(spec.height, scale)});
+        placed.push_back(Placed{&spec, Scaled(spec.width, spec.fixed ? 1.0f : scale),
+                                Scaled(spec.height, spec.fixed ? 1.0f : scale)});
     int height = 0;
     const int width = PackSheet(placed, &height);
     Canvas canvas(width, height);
@@ -765,7 +840,7 @@ bool MakeSheet(const SheetSpec& sheet, float scale, const fs::path& folder)
     std::map<const SpriteSpec*, const Placed*> where;
     for (const Placed& p : placed) {
         Canvas one(p.width, p.height);
-        if (!DrawSprite(one, *p.spec, scale))
+        if (!DrawSprite(one, *p.spec, p.spec->fixed ? 1.0f : scale))
             return false;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)

@@ -33,29 +33,8 @@
 
 CMyD3DApplication* g_pApp = nullptr;
 
-namespace {
-
-// Each plug-in's start-up line goes onto the splash.
-class SplashTextFunctor : public TFunctor
-{
-public:
-    explicit SplashTextFunctor(CD3DApplication* application) : application_(application) {}
-    uint32_t operator()(void* sender, void* data) override { return Call(sender, data); }
-    uint32_t Call(void*, void* data) override
-    {
-        application_->SetSplashText(static_cast<const char*>(data));
-        return 0;
-    }
-
-private:
-    CD3DApplication* application_;
-};
-
-} // namespace
-
 CMyD3DApplication::CMyD3DApplication()
 {
-    // TODO(wire): TrackGrid::TrackGrid for the embedded root screen
     GlobalScope& scope = GetGlobalScope();
     scope.LoadAppSettings("");
     // Read now: a failed start-up releases the text manager with the other managers before it is reported.
@@ -84,7 +63,6 @@ CMyD3DApplication::~CMyD3DApplication()
     // The settings list owns the shortcuts; the table only forgets them.
     m_shortcutTable.shortcuts.clear();
     m_shortcutTable.shortcuts.shrink_to_fit();
-    // TODO(wire): the embedded TrackGrid is destroyed here with every screen it owns
     // TODO(wire): delete cMainMenu
     DeleteFunctors();
     GlobalScope& scope = GetGlobalScope();
@@ -211,15 +189,11 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     CreateKeyShortcuts();
     scope.toolTip.LoadSprite();
     GetSongData().Init();
-    // TODO(wire): TrackGrid::Build (installs the close and end-session functors). Until the root screen
-    // exists, the plug-ins are loaded and bound and the sound output opens and takes the song tempo here, as
-    // its build does.
-    SplashTextFunctor splash(this);
-    GetPluginManager().Init(&splash);
-    GetSoundDriver().Init();
-    EnumerateCaptureDevices();
-    if (const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM))
-        GetSoundDriver().SetBPM(static_cast<float>(bpm->value));
+    // The root screen loads the plug-ins, opens the sound output and builds every screen; its answers to a
+    // close request and to the end of the session become the application's.
+    m_rootScreen.Build();
+    SetCloseFunctor(new TSpecificFunctor<TrackGrid>(&m_rootScreen, &TrackGrid::ConfirmQuitDialog));
+    SetEndSessionFunctor(new TSpecificFunctor<TrackGrid>(&m_rootScreen, &TrackGrid::ConfirmEndSession));
     // The device states every drawing pass expects.
     RestoreDeviceObjects();
     // TODO(wire): cMainMenu(application, root screen)
@@ -232,17 +206,21 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
 {
     GlobalScope& scope = GetGlobalScope();
     if (!mainMenu) {
-        // TODO(wire): the embedded TrackGrid becomes the current screen
+        m_pCurrentScreen = &m_rootScreen;
         if (scope.appSettings)
             scope.clearColour = scope.appSettings->GetBackColour();
-        // TODO(wire): TrackGrid::PauseBackdrop(false)
+        m_rootScreen.PauseBackdrop(false);
         return;
     }
     // TODO(wire): refused while the sample studio plays or records
     if (GetSongTransport().IsPlaying())
         return;
-    if (!m_pMainMenu)
-        return; // TODO(wire): cMainMenu
+    // TODO(wire): cMainMenu. Without it the track screen stays, so a frame always has a screen to draw.
+    if (!m_pMainMenu) {
+        if (!m_pCurrentScreen)
+            ShowScreen(false, false);
+        return;
+    }
     (void)slideIn; // TODO(wire): cMainMenu::CaptureTrackScreen when slideIn
     m_pCurrentScreen = reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
     scope.clearColour = 0xFF000000;
@@ -291,10 +269,9 @@ HRESULT CMyD3DApplication::Render()
     // Holding Escape frees a stuck mouse focus.
     if (IsVirtualKeyDown(VK_ESCAPE))
         scope.focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
-    // TODO(wire): m_pCurrentScreen->Render(0, 0). Until the root screen exists, its first step is here:
-    // the sound driver is pumped whenever the root screen would be drawn.
-    if (!MainMenuShows())
-        GetSoundDriver().Pump();
+    // The root screen pumps the sound driver as it draws.
+    if (m_pCurrentScreen)
+        m_pCurrentScreen->Render(0.0f, 0.0f);
     if (!MainMenuShows() && scope.popupMenuHolder)
         scope.popupMenuHolder->Render();
     // The dialog is drawn over the main menu too: while it is open every screen's input is withheld, so a
@@ -333,7 +310,7 @@ void CMyD3DApplication::DispatchShortcuts()
         return;
 
     const bool mainMenuShows = MainMenuShows();
-    const bool trackScreenShows = !mainMenuShows; // TODO(wire): and TrackGrid's screen id is 0
+    const bool trackScreenShows = !mainMenuShows && m_rootScreen.GetScreenId() == SCREEN_TRACK;
     switch (table.GetPressedAction()) {
     case ACTION_UNDO:
         if (trackScreenShows && scope.undoManager)
@@ -343,10 +320,17 @@ void CMyD3DApplication::DispatchShortcuts()
         if (trackScreenShows && scope.undoManager)
             scope.undoManager->Redo();
         break;
-    case ACTION_FILE_MANAGER: // TODO(wire): TrackGrid::ToggleScreen(2)
-    case ACTION_CD_BURNER: // TODO(wire): TrackGrid::ToggleScreen(3)
-    case ACTION_SAMPLE_STUDIO: // TODO(wire): TrackGrid::OnSampleStudioShortcut
-    case ACTION_CONFIGURATION: // TODO(wire): TrackGrid::ToggleScreen(4)
+    case ACTION_FILE_MANAGER:
+        m_rootScreen.ToggleScreen(SCREEN_FILE_MANAGER);
+        break;
+    case ACTION_CD_BURNER:
+        m_rootScreen.ToggleScreen(SCREEN_CD);
+        break;
+    case ACTION_SAMPLE_STUDIO:
+        m_rootScreen.OnSampleStudioShortcut();
+        break;
+    case ACTION_CONFIGURATION:
+        m_rootScreen.ToggleScreen(SCREEN_CONFIGURATION);
         break;
     case ACTION_MAIN_MENU:
         if (!mainMenuShows)
@@ -362,8 +346,7 @@ LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPA
     GlobalScope& scope = GetGlobalScope();
     scope.inputState.HandleWindowMessage(message, wParam, lParam);
     scope.keyboardState.HandleWindowMessage(message, wParam, lParam);
-    // TODO(wire): TrackGrid::OnWindowMessage, whose sample studio (cSampleStudio::OnWindowMessage) hands
-    // kCaptureNotifyMessage to its capture manager's AudioCapture::HandleGraphEvents
+    m_rootScreen.OnWindowMessage(message, wParam, lParam);
     scope.focusManager.HandleWindowMessage(message, wParam, lParam);
     switch (message) {
     case WM_KILLFOCUS:
@@ -404,7 +387,7 @@ HRESULT CMyD3DApplication::InvalidateDeviceObjects()
 
 HRESULT CMyD3DApplication::DeleteDeviceObjects()
 {
-    // TODO(wire): TrackGrid::DeleteDeviceObjects
+    m_rootScreen.DeleteDeviceObjects();
     GetGlobalScope().ReleaseDeviceManagers();
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "arranger/track_grid.h"
 #include "core/key_shortcuts.h"
 #include "platform/window/d3dapp.h"
 
@@ -22,6 +23,7 @@ public:
     KeyShortcutTable& GetShortcutTable() { return m_shortcutTable; }
     cInterfaceObject* GetCurrentScreen() const { return m_pCurrentScreen; }
     bool MainMenuShows() const;
+    TrackGrid& GetRootScreen() { return m_rootScreen; }
 
     // The close and end-session hooks; the holder owns them and deletes the old one.
     void SetCloseFunctor(TFunctor* functor);
@@ -44,7 +46,7 @@ protected:
     HRESULT FinalCleanup() override;
 
     cMainMenu* m_pMainMenu = nullptr;
-    // TODO(wire): TrackGrid m_rootScreen, embedded here between the main menu and the current screen
+    TrackGrid m_rootScreen;
     cInterfaceObject* m_pCurrentScreen = nullptr;
     KeyShortcutTable m_shortcutTable;
     TFunctor* m_pCloseFunctor = nullptr;

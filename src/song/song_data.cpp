@@ -21,6 +21,8 @@
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_batch.h"
 #include "gfx/sprite_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
@@ -72,6 +74,36 @@ void FillCurve(float (&points)[kCurvePointsPerBar], float& flat, float value)
 } // namespace
 
 // [SECTION] Cells ---------------------------------------------------------------------------------------
+
+void SongCell::Draw(SpriteBatch& batch, float x, float y, float scale, bool drawEmpty, uint32_t pulseAlpha) const
+{
+    const SongData& song = GetSongData();
+    const uint32_t pulse = (pulseAlpha & 0xFFu) << 24;
+    if ((selectionFlags & (CELL_SEL_VOLUME | CELL_SEL_PAN)) != 0) {
+        if (const Sprite* selected = song.GetSelectedCellSprite())
+            batch.AddScaled(*selected, x, y, scale, scale, pulse | 0x00FFFFFFu);
+    } else if (drawEmpty) {
+        if (const Sprite* empty = song.GetEmptyCellSprite())
+            batch.AddScaled(*empty, x, y, scale, scale, 0xFFFFFFFFu);
+    }
+    if (!clip)
+        return;
+    // A drag preview shows only the cells whose clip is part of what is dragged.
+    if (!drawEmpty && selectionFlags != 0 && (selectionFlags & CELL_SEL_CLIP) == 0)
+        return;
+    const uint32_t argb = (selectionFlags & CELL_SEL_CLIP) != 0 ? pulse | (clip->colour & 0x00FFFFFFu) : clip->colour;
+    const Sprite* piece = nullptr;
+    if (spanLength <= 1)
+        piece = clip->oneBarSprite;
+    else if (spanIndex <= 1)
+        piece = clip->firstCellSprite;
+    else if (spanIndex >= spanLength)
+        piece = SoundClip::GetSharedSprites().right;
+    else
+        piece = SoundClip::GetSharedSprites().middle;
+    if (piece)
+        batch.AddScaled(*piece, x, y, scale, scale, argb);
+}
 
 void SongCell::Reset(uint32_t mask)
 {

@@ -10,6 +10,7 @@
 
 class SoundClip;
 class Sprite;
+class SpriteBatch;
 class TFunctor;
 
 constexpr int kSongTracks = 99;
@@ -56,8 +57,10 @@ struct SongCell
     void SetPanPoint(int i, float value);
     bool StartsSpan() const { return clip != nullptr && spanIndex == 1; }
 
-    // TODO(wire): SongCell::Draw(x, y, scale, drawEmpty) through Sprite::Draw with the "SoundClipEmpty" and
-    // "SoundClipSelected" sprites, the clip's colour and sprites (SoundClip) and the interface root's pulse.
+    // Into the batch at (x, y), scaled on both axes: the background (the selected one while a curve is selected,
+    // the empty one when asked), then the cell's piece of its clip's strip. pulseAlpha is the alpha byte of
+    // the interface's pulse, in which selected parts are drawn.
+    void Draw(SpriteBatch& batch, float x, float y, float scale, bool drawEmpty, uint32_t pulseAlpha) const;
 };
 
 // The pointer widens the record on 64-bit; everything after it keeps the 32-bit record's order and spacing.

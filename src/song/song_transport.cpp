@@ -46,8 +46,8 @@ void BindSongTransport(SongTransport* transport)
 
 float SongTransport::SongTempo() const
 {
-    // TODO(wire): TrackGrid::SetBPM - the tempo the root screen keeps. Until the root screen exists the song's
-    // tempo is the driver's, as it was before winding sped it up.
+    // The root screen's SetBPM gives the driver the song's tempo, so the song's tempo is the driver's, as it
+    // was before winding sped it up.
     if (windMode_ != WIND_NONE && tempoBeforeWind_ > 0.0f)
         return tempoBeforeWind_;
     return GetSoundDriver().GetBPM();

@@ -63,6 +63,25 @@ bool SetRegistryDword(const std::string& file, const char* name, uint32_t value)
     return done;
 }
 
+// One setting of another registry file, read through the registry itself; -1 when it is not there.
+int64_t GetRegistryDword(const std::string& file, const char* name)
+{
+    const std::string own = getenv("PULSEMILL_REGISTRY");
+    setenv("PULSEMILL_REGISTRY", file.c_str(), 1);
+    HKEY key = nullptr;
+    int64_t result = -1;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, Preferences::kRegistryKey, &key) == ERROR_SUCCESS) {
+        uint32_t value = 0;
+        DWORD type = 0;
+        DWORD size = sizeof(value);
+        if (RegQueryValueEx(key, name, &type, reinterpret_cast<uint8_t*>(&value), &size) == ERROR_SUCCESS)
+            result = value;
+        RegCloseKey(key);
+    }
+    setenv("PULSEMILL_REGISTRY", own.c_str(), 1);
+    return result;
+}
+
 // Each test copies the staged program into its own fresh folder and gives it a registry file of its own.
 class ProgramRun : public ::testing::Test
 {
@@ -73,7 +92,10 @@ protected:
         std::error_code ec;
         fs::copy(PULSEMILL_STAGE_DIR, folder_, fs::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
+        // The reports of whatever ran the staged program before (the demo song's writer among them) go, whatever
+        // the case of their folder's name: the program writes into the one it finds.
         fs::remove_all(folder_ + "bin", ec);
+        fs::remove_all(folder_ + "Bin", ec);
         registry_ = TestFolder() + "program-registry.txt";
     }
 
@@ -196,6 +218,25 @@ TEST_F(ProgramRun, LoadsTheSamplePlayerFromItsPluginsFolder)
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     EXPECT_EQ(Log().find("left out"), std::string::npos) << Log();
+}
+
+TEST_F(ProgramRun, TheFirstRunLoadsTheDemoSongAndTheSecondDoesNot)
+{
+    Start();
+    ASSERT_TRUE(WaitForLog("First frame drawn\n", kStartWait)) << Log();
+    EXPECT_NE(Log().find("Loaded the demo song DEMO SONGS\\DEVEZURE.pm7\n"), std::string::npos) << Log();
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "the song just loaded has no unsaved changes";
+    EXPECT_EQ(GetRegistryDword(registry_, "Load Demo Song"), 0);
+    ExpectWholeSkinLoaded("1024x768");
+
+    // The second run's log on its own.
+    fs::remove_all(folder_ + "bin");
+    Start();
+    ASSERT_TRUE(WaitForLog("First frame drawn\n", kStartWait)) << Log();
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    EXPECT_EQ(Log().find("demo song"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -2,14 +2,13 @@
 // a batch of grid cells, lines and coloured quads, compared pixel by pixel with the stored picture in
 // tests/gfx/reference/. With PULSEMILL_UPDATE_REFERENCE set the test writes that picture instead.
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/global_scope.h"
+#include "common/reference_picture.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "common/gfx_fixture.h"
@@ -157,37 +156,6 @@ protected:
     }
 };
 
-// Channel differences beyond the tolerance.
-size_t PixelsOff(const std::vector<uint32_t>& actual, const unsigned char* reference, size_t* worst)
-{
-    size_t off = 0;
-    *worst = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        const uint32_t p = actual[i];
-        const int channels[3] = {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                                 static_cast<int>(p & 0xFF)};
-        int largest = 0;
-        for (int c = 0; c < 3; ++c)
-            largest = std::max(largest, std::abs(channels[c] - reference[i * 3 + c]));
-        if (largest > kChannelTolerance)
-            ++off;
-        *worst = std::max(*worst, static_cast<size_t>(largest));
-    }
-    return off;
-}
-
-bool WritePicture(const std::string& path, int width, int height, const std::vector<uint32_t>& argb)
-{
-    std::vector<unsigned char> rgb;
-    rgb.reserve(argb.size() * 3);
-    for (uint32_t p : argb) {
-        rgb.push_back(static_cast<unsigned char>(p >> 16));
-        rgb.push_back(static_cast<unsigned char>(p >> 8));
-        rgb.push_back(static_cast<unsigned char>(p));
-    }
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
-}
-
 TEST_F(TestScreen, MatchesTheStoredPicture)
 {
     GetGlobalScope().spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1024x768").c_str(), true);
@@ -205,28 +173,8 @@ TEST_F(TestScreen, MatchesTheStoredPicture)
     const std::vector<uint32_t> actual = Pixels(&width, &height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
-    const std::string reference = std::string(PULSEMILL_SOURCE_DIR) + "/tests/gfx/reference/test_screen.png";
-    if (std::getenv("PULSEMILL_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(WritePicture(reference, width, height, actual));
-        GTEST_SKIP() << "wrote " << reference;
-    }
-
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* stored = stbi_load(reference.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(stored, nullptr) << "no stored picture at " << reference;
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    size_t worst = 0;
-    const size_t off = PixelsOff(actual, stored, &worst);
-    stbi_image_free(stored);
-    if (off > kPixelsAllowedOff) {
-        const std::string drawn = std::string(PULSEMILL_STAGE_DIR) + "/../test_screen_drawn.png";
-        WritePicture(drawn, width, height, actual);
-        ADD_FAILURE() << off << " pixels differ from " << reference << " (worst channel " << worst
-                      << "); the drawn picture is in " << drawn;
-    }
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/gfx/reference/test_screen.png", width, height,
+                           actual, PictureTolerance{kChannelTolerance, kPixelsAllowedOff});
 }
 
 } // namespace

@@ -1,0 +1,718 @@
+// TrackGrid: the root screen's build, its frame, screen and panel switches, and the answers to close requests.
+//
+// Index:
+//   [SECTION] Construction and build
+//   [SECTION] The frame
+//   [SECTION] Screens
+//   [SECTION] Panels and the bottom bar
+//   [SECTION] Tempo and window commands
+//   [SECTION] Helpers for other screens
+#include "arranger/track_grid.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "arranger/track_arranger.h"
+#include "audio/sound_clip_que.h"
+#include "audio/sound_driver.h"
+#include "config/audio_capture.h"
+#include "core/app_settings.h"
+#include "core/device_viewports.h"
+#include "core/file_helpers.h"
+#include "core/global_scope.h"
+#include "core/global_scope_settings.h"
+#include "core/layout_scripts.h"
+#include "core/script.h"
+#include "core/sound_fx_manager.h"
+#include "core/text_manager.h"
+#include "core/tfunctor.h"
+#include "fx/plugin_manager.h"
+#include "gfx/font.h"
+#include "platform/files/paths.h"
+#include "platform/log/debug_log.h"
+#include "platform/window/message_box.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "platform/window/window_messages.h"
+#include "song/load_save.h"
+#include "song/song_data.h"
+#include "song/song_transport.h"
+#include "ui/interface_fonts.h"
+#include "ui/interface_global.h"
+#include "ui/ravo_utility.h"
+
+namespace {
+
+constexpr int kSplashPlugins = 22;
+constexpr int kSplashSound = 23;
+constexpr int kEndSessionQuestion = 379;
+constexpr int kQuitTitle = 29;
+constexpr int kQuitQuestion = 30;
+// Yes saves first, No quits, Cancel stays; a question icon.
+constexpr uint32_t kQuitDialogFlags = 0x1E00;
+constexpr const char* kEndSessionCaption = "Pulsemill 7";
+constexpr UINT kEndSessionStyle = MB_YESNO | MB_ICONWARNING; // 0x34
+constexpr const char* kDemoSong = "DEMO SONGS\\DEVEZURE.pm7";
+constexpr const char* kHelpPage = "HTML Help\\Main.html";
+
+// Layout values of the 1024x768 design.
+constexpr float kGridTop = 100.0f;
+constexpr float kGridHeight = 578.0f;
+constexpr float kBottomBarTop = 640.0f;
+constexpr float kPluginPanelOffset = 199.0f;
+constexpr float kSampleStudioPanelOffset = 4.0f;
+constexpr float kPanelRate = 225.0f;
+// Below this the arranger has no room left to draw.
+constexpr float kMinGridHeight = 18.0f;
+constexpr float kInitialSwing = 0.2f;
+constexpr float kInitialVolume = 0.75f;
+constexpr float kSwingSteps = 32.0f;
+
+float ScaledY(float v)
+{
+    return GetGlobalScope().resolution.ScaledY(v);
+}
+
+float ScaledX(float v)
+{
+    return GetGlobalScope().resolution.ScaledX(v);
+}
+
+void PlaySound(uint32_t sound)
+{
+    if (SoundFXManager* sounds = GetGlobalScope().interfaceSounds)
+        sounds->Play(sound);
+}
+
+// Each plug-in's start-up line goes onto the splash.
+class SplashLine : public TFunctor
+{
+public:
+    uint32_t operator()(void* sender, void* data) override { return Call(sender, data); }
+    uint32_t Call(void*, void* data) override
+    {
+        if (GetGlobalScope().showSplashText)
+            GetGlobalScope().showSplashText(static_cast<const char*>(data));
+        return 0;
+    }
+};
+
+void ShowSplash(int textId)
+{
+    if (GetGlobalScope().showSplashText)
+        GetGlobalScope().showSplashText(GetText(textId));
+}
+
+// The program's own paths are written with backslashes; the shell gets a native file URL.
+bool OpenWithShell(const std::string& target)
+{
+    const bool isUrl = target.find("://") != std::string::npos;
+    const std::string url = isUrl ? target : "file://" + NativePath(target);
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        WriteDebugLog("Couldn't open %s: %s\n", url.c_str(), SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+SDL_Window* MainWindow()
+{
+    HWND window = GetGlobalScope().mainWindow;
+    return window ? WindowFromHandle(window) : nullptr;
+}
+
+bool SongIsPlaying()
+{
+    return GetSongTransport().IsPlaying();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Construction and build
+// ---------------------------------------------------------------------------------------------------------------
+
+TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
+{
+    panelSlidOut_ = new TSpecificFunctor<TrackGrid>(this, &TrackGrid::OnPanelSlidOut);
+    panelSlidIn_ = new TSpecificFunctor<TrackGrid>(this, &TrackGrid::OnPanelSlidIn);
+    bottomBarSlidOut_ = new TSpecificFunctor<TrackGrid>(this, &TrackGrid::OnBottomBarSlidOut);
+    bottomBarSlidIn_ = new TSpecificFunctor<TrackGrid>(this, &TrackGrid::OnBottomBarSlidIn);
+    goToSampleStudio_ = new TSpecificFunctor<TrackGrid>(this, &TrackGrid::GoToSampleStudio);
+}
+
+TrackGrid::~TrackGrid()
+{
+    // TODO(wire): delete the clip archive, the master effects, the file manager, the CD screen, the sample
+    // studio, the top bar and the arranger bottom bar, the configuration, in this order, before the arranger
+    if (GetTrackArranger() == arranger_)
+        SetTrackArranger(nullptr);
+    delete arranger_;
+    arranger_ = nullptr;
+    delete panelSlidOut_;
+    delete panelSlidIn_;
+    delete bottomBarSlidOut_;
+    delete bottomBarSlidIn_;
+    delete goToSampleStudio_;
+}
+
+void TrackGrid::Build()
+{
+    GlobalScope& scope = GetGlobalScope();
+    gridTop_ = ScaledY(kGridTop);
+    gridHeight_ = ScaledY(kGridHeight);
+    bottomBarY_ = ScaledY(kBottomBarTop);
+    bottomBarRamp_.Start(ScaledY(kBottomBarTop), ScaledY(kBottomBarTop), ScaledY(kPanelRate) * 0.5f, 0, nullptr,
+                         &bottomBarY_, true);
+    // The application installs the close and end-session answers (ConfirmQuitDialog, ConfirmEndSession).
+
+    ShowSplash(kSplashPlugins);
+    SplashLine splash;
+    GetPluginManager().Init(&splash);
+    ShowSplash(kSplashSound);
+    GetSoundDriver().Init();
+    EnumerateCaptureDevices();
+
+    // TODO(wire): VUmeter(this, 195, 19, 7, 18, "VUmeter") as owned child at (304, 32) with flags 2 and
+    // CPUmeter(this, 123, 7, 7, "CPUmeter") at (332, 68), each placed by its node of the layout
+    ReadTimeLayout();
+
+    gridObjectId_ = static_cast<int32_t>(scope.focusManager.NewID());
+    objectId = gridObjectId_;
+    const Preferences::cPrefVal* bpm = GetPrefVal(SETTING_DEFAULT_BPM);
+    tempo_ = bpm ? static_cast<float>(bpm->value) : SoundDriver::kDefaultBPM;
+    const Preferences::cPrefVal* zoom = GetPrefVal(SETTING_DEFAULT_ZOOM);
+    zoom_ = zoom ? static_cast<float>(zoom->value) * 0.01f : 1.0f;
+    SetSwing(kInitialSwing);
+    swingSent_ = -1.0f;
+    GetSoundDriver().SetBPM(tempo_);
+    volume_ = kInitialVolume;
+    scope.masterVolume = volume_;
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->SetMasterGain(volume_);
+
+    // TODO(wire): the top bar, clip archive, master effects, file manager, CD screen, sample studio, arranger
+    // bottom bar (then its Build) and configuration, in this order, each with this as parent
+    // A screen that cannot be made is left out: the program goes on without it.
+    try {
+        arranger_ = new cTrackArranger(this, scope.screenWidth);
+    } catch (const std::exception& failure) {
+        arranger_ = nullptr;
+        WriteDebugLog("Couldn't build the arranger: %s\n", failure.what());
+    }
+    SetTrackArranger(arranger_);
+
+    trackScreenShown_ = 1;
+    // TODO(wire): Background3D from the application folder + "Meshes\bigbackground.x" at camera distance -16.5
+    panelOffset_ = ScaledY(kGridHeight);
+    panelMode_ = PANEL_NONE;
+    // TODO(wire): current bottom bar := the arranger bottom bar
+    bottomBarSwapping_ = 0;
+    bottomBarMode_ = 0;
+
+    LoadDemoSongOnFirstRun();
+
+    for (const char* name : {"Digi_15pt", "Digi_12pt"})
+        if (Font* font = FindInterfaceFont(name))
+            font->lineGap = 1.0f;
+}
+
+void TrackGrid::LoadDemoSongOnFirstRun()
+{
+    Preferences::cPrefVal* loadDemo = GetPrefVal(SETTING_LOAD_DEMO_SONG);
+    if (!loadDemo || loadDemo->value == 0)
+        return;
+    // The demo song loads on the first run only, whether it is there or not.
+    loadDemo->value = 0;
+    // The program runs in its own folder, as every data path of it assumes.
+    const std::string path = kDemoSong;
+    if (!FileExists(path)) {
+        WriteDebugLog("No demo song at %s\n", path.c_str());
+        return;
+    }
+    if (FAILED(LoadSave::LoadSong(path.c_str(), true)))
+        WriteDebugLog("Couldn't load the demo song %s\n", path.c_str());
+    else
+        WriteDebugLog("Loaded the demo song %s\n", path.c_str());
+}
+
+void TrackGrid::ReadTimeLayout()
+{
+    Script layout;
+    if (!LoadLayoutScript("TrackGridTime", layout, false) || !layout.EnterNode("Layout"))
+        return;
+    layout.GetFloat("TimeCurX", timeCurX_);
+    layout.GetFloat("TimeCurY", timeCurY_);
+    layout.GetFloat("TimeLenX", timeLenX_);
+    layout.GetFloat("TimeLenY", timeLenY_);
+    layout.GetFloat("TimePlayX", timePlayX_);
+    layout.GetFloat("TimePlayY", timePlayY_);
+    layout.LeaveNode();
+}
+
+std::string TrackGrid::GetWebLinkAddress()
+{
+    // The application settings may name it; a missing value is no complaint.
+    GlobalScope& scope = GetGlobalScope();
+    Script script;
+    std::string link;
+    const std::string folder = scope.appSettings ? scope.appSettings->GetFolder() : std::string();
+    if (scope.lexer.LoadScript(folder + "Scripts\\AppSettings.script", script, false, scope.resolution.GetName()))
+        script.GetString("WebLink", link);
+    if (!link.empty())
+        return link;
+    return std::string(scope.programFolder) + "README.md";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] The frame
+// ---------------------------------------------------------------------------------------------------------------
+
+void TrackGrid::Render(float atX, float atY)
+{
+    // The song is rendered here: nothing sounds while the root screen is not drawn.
+    GetSoundDriver().Pump();
+    // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
+    bottomBarRamp_.Update();
+    panelRamp_.Update();
+    // TODO(wire): the top bar's Render(0, 0)
+    GlobalScope& scope = GetGlobalScope();
+    if (trackScreenShown_) {
+        DrawTimes(0.0f, 0.0f);
+        if (gridHeight_ > kMinGridHeight && arranger_)
+            arranger_->Draw(0.0f, gridTop_, scope.screenWidth - 5.0f, gridHeight_);
+        RenderPanel();
+        // TODO(wire): the current bottom bar's Render(0, bottom-bar y)
+    } else if (currentToolScreen_) {
+        currentToolScreen_->Render(0.0f, toolScreenY_);
+    }
+    SendSwing();
+    x = atX;
+    y = atY;
+    // The meters go over everything else.
+    children.RenderAll(atX, atY);
+}
+
+void TrackGrid::SendSwing()
+{
+    // The song keeps the swing (its file reads and writes it there).
+    swing_ = GetSongData().GetSwing();
+    if (swing_ == swingSent_)
+        return;
+    const auto value = static_cast<uintptr_t>(static_cast<int32_t>(swing_ * kSwingSteps));
+    PluginManager& plugins = GetPluginManager();
+    plugins.SendApplicationMessageToOpen(PLUGIN_MSG_SET_SWING, value, 0);
+    plugins.BroadcastMessage(PLUGIN_MSG_SET_SWING, value, 0);
+    swingSent_ = swing_;
+}
+
+void TrackGrid::RenderPanel()
+{
+    gridHeight_ = panelOffset_;
+    ResetViewport();
+    // TODO(wire): by panel mode the clip archive, the master effects, the plug-in manager or the sample studio
+    // drawn with Render(0, grid top + panel offset + 2)
+}
+
+namespace {
+
+} // namespace
+
+// From whole frames: a time rounded per bar would drift by half a second over the song.
+uint32_t TrackGrid::BarsToHundredths(int32_t bars)
+{
+    const uint64_t frames = static_cast<uint64_t>(std::max(0, bars)) * GetSoundDriver().GetSamplesPerBar();
+    return static_cast<uint32_t>(frames * 100 / SoundDriver::kSampleRate);
+}
+
+namespace {
+
+void DrawTime(Font* font, float atX, float atY, uint32_t hundredths)
+{
+    if (!font)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02u:%02u:%02u", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    font->DrawText(atX, atY, text, kWhiteColour, FONT_RIGHT);
+}
+
+} // namespace
+
+void TrackGrid::DrawTimes(float atX, float atY)
+{
+    const SongTransport& transport = GetSongTransport();
+    const int32_t bar = transport.IsPlaying() ? transport.GetCurrentBar() : (arranger_ ? arranger_->GetRangeStart() : 0);
+    Font* font = FindInterfaceFont("Goth_15pt");
+    DrawTime(font, ScaledX(timeCurX_) + atX, ScaledY(timeCurY_) + atY, BarsToHundredths(bar));
+    DrawTime(font, ScaledX(timeLenX_) + atX, ScaledY(timeLenY_) + atY, BarsToHundredths(GetSongData().GetEndBar()));
+    DrawTime(FindInterfaceFont("Goth_counter"), ScaledX(timePlayX_) + atX, ScaledY(timePlayY_) + atY,
+             transport.GetElapsed());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Screens
+// ---------------------------------------------------------------------------------------------------------------
+
+void TrackGrid::ShowTrackScreen()
+{
+    // TODO(wire): cTrackTopBar::EnableUndoRedo(true) and HighlightScreenButton(-1)
+    currentToolScreen_ = nullptr;
+    trackScreenShown_ = 1;
+    currentScreenId_ = SCREEN_TRACK;
+}
+
+bool TrackGrid::SetScreen(int32_t id, bool force)
+{
+    if (!force && currentToolScreen_ && !currentToolScreen_->Close(id))
+        return false;
+    // TODO(wire): refused while the sample-studio panel is shown and the studio plays or captures
+    // (cSampleStudio::IsCaptureActive); the file manager's listing marked for a refresh
+    if (id == currentScreenId_)
+        return false;
+    // TODO(wire): cTrackTopBar::EnableUndoRedo(false) when no plug-in editor object is open
+    switch (id) {
+    case SCREEN_TRACK:
+        ShowTrackScreen();
+        return true;
+    case SCREEN_HELP:
+        Minimise();
+        OpenWithShell(std::string(GetGlobalScope().programFolder) + kHelpPage);
+        return true;
+    case SCREEN_WEB_LINK:
+        Minimise();
+        OpenWithShell(GetWebLinkAddress());
+        return true;
+    case SCREEN_FILE_MANAGER:
+    case SCREEN_CD:
+    case SCREEN_CONFIGURATION: {
+        // TODO(wire): cFileManager (2), cCDBurner (3) and cConfigScreen (4) with their top-bar buttons 3, 4
+        // and 6 lit
+        cRavoUtility* screen = nullptr;
+        if (!screen) {
+            WriteDebugLog("Screen %d is not built\n", id);
+            return false;
+        }
+        // A tool screen does not show while the song plays, so the song stops first.
+        if (SongIsPlaying() && arranger_)
+            arranger_->StopPlayback(true);
+        ShowUtility(screen);
+        currentScreenId_ = id;
+        return true;
+    }
+    default:
+        currentScreenId_ = id;
+        return true;
+    }
+}
+
+void TrackGrid::ShowUtility(cRavoUtility* screen)
+{
+    if (SongIsPlaying() || !screen)
+        return;
+    trackScreenShown_ = 0;
+    currentToolScreen_ = screen;
+    toolScreenY_ = static_cast<float>(screen->utilityWord);
+    screen->Open();
+}
+
+bool TrackGrid::ToggleScreen(int32_t id)
+{
+    if (SongIsPlaying() || panelMode_ == PANEL_PLUGINS)
+        return false;
+    if (id != currentScreenId_)
+        return SetScreen(id, false);
+    if (currentToolScreen_ && !currentToolScreen_->Close(SCREEN_TRACK))
+        return false;
+    // TODO(wire): the sample-studio checks of SetScreen and the file manager's refresh
+    if (currentScreenId_ != SCREEN_TRACK)
+        ShowTrackScreen();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Panels and the bottom bar
+// ---------------------------------------------------------------------------------------------------------------
+
+bool TrackGrid::IsAnimating() const
+{
+    return panelRamp_.active != 0 || bottomBarRamp_.active != 0;
+}
+
+bool TrackGrid::SetPanel(int32_t mode, bool animate)
+{
+    // TODO(wire): the arranger bottom bar's Stop button (child id 13) sent MSG_SET_STATE 0
+    if (arranger_)
+        arranger_->StopPlayback(true);
+    if (mode == panelMode_) {
+        if (animate && panelMode_ != PANEL_NONE) {
+            panelRamp_.Start(-1.0f, ScaledY(kGridHeight), std::fabs(panelRamp_.rate), 0, panelSlidOut_, &panelOffset_,
+                             true);
+            pendingPanelMode_ = PANEL_NONE;
+        } else {
+            panelOffset_ = ScaledY(kGridHeight);
+            if (animate)
+                panelRamp_.Start(panelOffset_, panelOffset_, ScaledY(kPanelRate), 0, nullptr, &panelOffset_, true);
+            panelMode_ = PANEL_NONE;
+        }
+        SetBottomBarMode(0, animate);
+        PlaySound(SFX_SLIDE_OUT);
+        return false;
+    }
+    // TODO(wire): leaving the plug-in panel while PluginManager::HasNoPendingSwitch: ShowPanelContent(0),
+    // SetBottomBarMode(0), sound 6, the requested mode stored as the plug-in manager's pending switch; false
+    // TODO(wire): leaving the sample-studio panel with cSampleStudio::HasUnsavedChanges: the mode stored there
+    // and OnSampleStudioShortcut asks; false
+    ShowPanelContent(mode, animate);
+    SetBottomBarMode(mode, animate);
+    PlaySound(SFX_SLIDE_IN);
+    return true;
+}
+
+float TrackGrid::PreparePanelContent(int32_t mode)
+{
+    switch (mode) {
+    case PANEL_CLIP_ARCHIVE:
+        // TODO(wire): cSoundClipArchive::Open; its y word through ScaledY
+        return ScaledY(kGridHeight);
+    case PANEL_MASTER_EFFECTS:
+        // TODO(wire): cFXChainList::SetMode(1); the master-effects screen's y word, unscaled
+        return ScaledY(kGridHeight);
+    case PANEL_PLUGINS:
+        // TODO(wire): the arranger bottom bar's Stop button sent MSG_SET_STATE 0, cFXChainList::SetMode(0) and
+        // PluginManager::OpenEditor on the clip at the arranger's cursor
+        return ScaledY(kPluginPanelOffset);
+    case PANEL_SAMPLE_STUDIO:
+        // TODO(wire): cFXChainList::SetMode(2) and cSampleStudio::Open
+        return kSampleStudioPanelOffset;
+    default:
+        return ScaledY(kGridHeight);
+    }
+}
+
+void TrackGrid::ShowPanelContent(int32_t mode, bool animate)
+{
+    if (animate && panelMode_ != PANEL_NONE) {
+        panelRamp_.Start(-1.0f, ScaledY(kGridHeight), std::fabs(panelRamp_.rate), 0, panelSlidOut_, &panelOffset_,
+                         true);
+        pendingPanelMode_ = mode;
+        return;
+    }
+    const float target = PreparePanelContent(mode);
+    if (animate)
+        panelRamp_.Start(ScaledY(kGridHeight), target, ScaledY(kPanelRate), 0, panelSlidIn_, &panelOffset_, true);
+    else
+        panelOffset_ = target;
+    panelMode_ = mode;
+}
+
+uint32_t TrackGrid::OnPanelSlidOut(void*, void*)
+{
+    // TODO(wire): the old content closed: mode 3 PluginManager::Exit, mode 4 cSampleStudio::OnPanelClosed
+    panelMode_ = PANEL_NONE;
+    if (pendingPanelMode_ != PANEL_NONE) {
+        const float target = PreparePanelContent(pendingPanelMode_);
+        panelRamp_.Start(ScaledY(kGridHeight), target, ScaledY(kPanelRate), 0, panelSlidIn_, &panelOffset_, true);
+        panelMode_ = pendingPanelMode_;
+        pendingPanelMode_ = PANEL_NONE;
+    }
+    return 0;
+}
+
+uint32_t TrackGrid::OnPanelSlidIn(void*, void*)
+{
+    return 0;
+}
+
+void TrackGrid::SetBottomBarMode(int32_t mode, bool animate)
+{
+    const bool swap = mode == kSampleBottomBarMode || bottomBarMode_ == kSampleBottomBarMode;
+    const float rate = std::fabs(panelRamp_.rate) * 0.5f;
+    if (animate && swap && !bottomBarSwapping_ && mode != bottomBarMode_) {
+        bottomBarRamp_.Start(-1.0f, GetGlobalScope().screenHeight, rate, 0, bottomBarSlidOut_, &bottomBarY_, true);
+        pendingBottomBarMode_ = mode;
+        return;
+    }
+    // TODO(wire): current bottom bar := the arranger bottom bar for modes 0..3, the sample studio's
+    // cTrackSampleBottomBar for mode 4
+    if (animate)
+        bottomBarRamp_.Start(-1.0f, ScaledY(kBottomBarTop), rate, 0, bottomBarSlidIn_, &bottomBarY_, true);
+    bottomBarMode_ = mode;
+    bottomBarSwapping_ = 0;
+}
+
+uint32_t TrackGrid::OnBottomBarSlidOut(void*, void*)
+{
+    bottomBarSwapping_ = 1;
+    SetBottomBarMode(pendingBottomBarMode_, true);
+    return 0;
+}
+
+uint32_t TrackGrid::OnBottomBarSlidIn(void*, void*)
+{
+    GetGlobalScope().focusManager.HandleWindowMessage(WM_KILLFOCUS, 0, 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Tempo and window commands
+// ---------------------------------------------------------------------------------------------------------------
+
+void TrackGrid::SetSwing(float swing)
+{
+    GetSongData().SetSwing(swing);
+    swing_ = GetSongData().GetSwing();
+}
+
+void TrackGrid::SetBPM(float bpm)
+{
+    tempo_ = bpm;
+    SoundDriver& driver = GetSoundDriver();
+    driver.SetBPM(bpm);
+    const auto value = static_cast<uintptr_t>(static_cast<int32_t>(driver.GetBPM()));
+    PluginManager& plugins = GetPluginManager();
+    plugins.BroadcastMessage(PLUGIN_MSG_SET_TEMPO, value, 0);
+    plugins.BroadcastApplicationMessage(APP_MSG_SET_TEMPO, value, 0);
+    plugins.SendApplicationMessageToOpen(APP_MSG_SET_TEMPO, value, 0);
+}
+
+void TrackGrid::Minimise()
+{
+    GetGlobalScope().inputState.GetLeftButton().Consume();
+    // TODO(wire): while the sample studio's capture runs, interface sound 4 and nothing else
+    if (arranger_)
+        arranger_->StopPlayback(true);
+    if (cRavoPlugin* open = GetPluginManager().GetOpenPluginObject())
+        open->OnHostStop();
+    if (SDL_Window* window = MainWindow())
+        SDL_MinimizeWindow(window);
+}
+
+void TrackGrid::PostClose()
+{
+    PostMessage(GetGlobalScope().mainWindow, WM_CLOSE, 0, 0);
+}
+
+void TrackGrid::QuitNow()
+{
+    LoadSave::DeleteTempFiles();
+    PostMessage(GetGlobalScope().mainWindow, WM_DESTROY, 0, 0);
+}
+
+uint32_t TrackGrid::OnQuitAnswer(void*, void*)
+{
+    QuitNow();
+    return 0;
+}
+
+uint32_t TrackGrid::ConfirmQuitDialog(void*, void* data)
+{
+    auto* allow = static_cast<uint32_t*>(data);
+    if (allow)
+        *allow = 1;
+    if (!GetSongData().IsModified()) {
+        QuitNow();
+        return 0;
+    }
+    // The window stays: the dialog's answers save first, quit, or cancel.
+    if (allow)
+        *allow = 0;
+    cInterfaceGlobal* root = GetInterfaceRoot();
+    if (!root) {
+        WriteDebugLog("Close refused: the song has unsaved changes\n");
+        return 0;
+    }
+    root->ShowMessage(GetText(kQuitTitle), GetText(kQuitQuestion), kQuitDialogFlags,
+                      new TSpecificFunctor<TrackGrid>(this, &TrackGrid::GoSaveBeforeQuit),
+                      new TSpecificFunctor<TrackGrid>(this, &TrackGrid::OnQuitAnswer), false);
+    return 0;
+}
+
+uint32_t TrackGrid::GoSaveBeforeQuit(void*, void*)
+{
+    SetScreen(SCREEN_FILE_MANAGER, false);
+    return 0;
+}
+
+uint32_t TrackGrid::ConfirmEndSession(void*, void* data)
+{
+    auto* allow = static_cast<uint32_t*>(data);
+    if (allow)
+        *allow = 1;
+    if (!GetSongData().IsModified()) {
+        QuitNow();
+        return 0;
+    }
+    if (SDL_Window* window = MainWindow())
+        SDL_RestoreWindow(window);
+    const char* question = GetText(kEndSessionQuestion);
+    if (IsHeadless())
+        WriteDebugLog("End of session with unsaved changes: %s (no display: answered Yes)\n",
+                      question ? question : "");
+    const int answer = MessageBox(GetGlobalScope().mainWindow, question ? question : "", kEndSessionCaption,
+                                  kEndSessionStyle);
+    if (allow)
+        *allow = answer == IDYES ? 1 : 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Helpers for other screens
+// ---------------------------------------------------------------------------------------------------------------
+
+uint32_t TrackGrid::GoToSampleStudio(void*, void*)
+{
+    // A tool screen that refuses to close only skips the return to the track screen.
+    if (currentScreenId_ != SCREEN_TRACK)
+        ToggleScreen(currentScreenId_);
+    // TODO(wire): the arranger bottom bar's sample-studio button (child id 4) sent MSG_SET_STATE 1, whose
+    // notification makes the bottom bar call SetPanel(4)
+    return 0;
+}
+
+void TrackGrid::OnSampleStudioShortcut()
+{
+    // TODO(wire): cSampleStudio::AskDiscardChanges when the sample studio has unsaved changes
+    goToSampleStudio_->Call(this, nullptr);
+}
+
+void TrackGrid::LightPluginButton()
+{
+    // TODO(wire): MSG_SET_STATE 1 to the arranger bottom bar's plug-in button (child id 6)
+}
+
+void TrackGrid::UnlightPluginButton()
+{
+    // TODO(wire): MSG_SET_STATE 0 to the arranger bottom bar's plug-in button (child id 6)
+}
+
+void TrackGrid::UnlightArchiveButton()
+{
+    // TODO(wire): MSG_SET_STATE 0 to the arranger bottom bar's clip-archive button (child id 3)
+}
+
+void TrackGrid::RenderBackdrop()
+{
+    // TODO(wire): Background3D::Update then Background3D::Render
+}
+
+void TrackGrid::PauseBackdrop(bool on)
+{
+    // TODO(wire): Background3D::SetPaused(on)
+    (void)on;
+}
+
+LRESULT TrackGrid::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    GetPluginManager().SendMessageToOpen(message, wParam, lParam);
+    // TODO(wire): cSampleStudio::OnWindowMessage, which hands kCaptureNotifyMessage to its capture manager's
+    // AudioCapture::HandleGraphEvents
+    return 0;
+}
+
+void TrackGrid::DeleteDeviceObjects()
+{
+    // TODO(wire): the backdrop released and deleted
+}

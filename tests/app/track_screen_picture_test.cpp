@@ -1,0 +1,118 @@
+// The track screen as the program draws it at both screen sizes, compared with stored pictures in
+// tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): the demo song on the grid, a
+// selected clip, the cursor, a marked range and the bar header over the demo song.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/my_d3d_application.h"
+#include "arranger/track_arranger.h"
+#include "common/reference_picture.h"
+#include "common/test_environment.h"
+#include "core/global_scope.h"
+#include "core/global_scope_settings.h"
+#include "gfx/sprite_manager.h"
+#include "platform/d3d9/d3d9_gl.h"
+#include "platform/time/timer.h"
+#include "platform/window/messages.h"
+#include "platform/window/window_messages.h"
+#include "song/palette.h"
+#include "song/song_data.h"
+#include "song/sound_clip.h"
+
+namespace {
+
+// A clock that stands still, so the pulses and ramps show the same moment in every run; the test moves it once.
+DWORD g_stillTime = 5000000;
+
+DWORD StillClock()
+{
+    return g_stillTime;
+}
+
+class PictureApp : public CMyD3DApplication
+{
+public:
+    using CD3DApplication::Render3DEnvironment;
+    std::vector<uint32_t> lastFrame;
+    int width = 0;
+    int height = 0;
+
+protected:
+    HRESULT Render() override
+    {
+        const HRESULT hr = CMyD3DApplication::Render();
+        ReadBackBufferPixels(m_pd3dDevice, lastFrame, width, height);
+        return hr;
+    }
+};
+
+struct PictureCase
+{
+    const char* name;
+    int resolution; // the Resolution setting
+    int width;
+    int height;
+};
+
+class TrackScreenPicture : public ::testing::TestWithParam<PictureCase>
+{
+protected:
+    void SetUp() override
+    {
+        g_stillTime = 5000000;
+        SetTimeSource(StillClock);
+    }
+    void TearDown() override { SetTimeSource(nullptr); }
+};
+
+} // namespace
+
+TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
+{
+    const PictureCase& c = GetParam();
+    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
+                   ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
+    // The program's folder as the program sees it: the skin, the plug-ins, their samples and the demo song.
+    for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
+        std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
+                                                  TestFolder() + folder);
+    GetPrefVal(SETTING_RESOLUTION)->value = c.resolution;
+    GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
+    GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
+    PictureApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    SongData& song = GetSongData();
+    ASSERT_FALSE(song.IsEmpty()) << "the demo song is on the grid";
+    cTrackArranger* arranger = GetTrackArranger();
+    ASSERT_NE(arranger, nullptr);
+    // A selected clip, the cursor and a marked range over the demo song.
+    for (int track = 0; track < kSongTracks && arranger->GetSelection().IsEmpty(); ++track)
+        for (int bar = 8; bar < 12 && arranger->GetSelection().IsEmpty(); ++bar)
+            if (song.GetClipAt(track, bar))
+                arranger->GetSelection().SelectClipAt(track, bar);
+    arranger->SetCursor(6, 9);
+    arranger->SetRangeEnds(3, 5);
+    // The pulses start with the first frame; the picture shows them half way through their period.
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    g_stillTime += 250;
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    ASSERT_EQ(app.width, c.width);
+    ASSERT_EQ(app.height, c.height);
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/app/reference/track_screen_" + c.name + ".png",
+                           app.width, app.height, app.lastFrame);
+    arranger->GetSelection().Clear();
+    // The program ends as it does on a close, releasing the song's clips.
+    song.SetModified(false);
+    PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
+                         ::testing::Values(PictureCase{"1024x768", 0, 1024, 768}, PictureCase{"1280x960", 1, 1280, 960}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string("At") + (info.param.resolution ? "1280" : "1024");
+                         });
