@@ -6,6 +6,7 @@
 //   [SECTION] The frame
 //   [SECTION] Scrolling
 //   [SECTION] The mouse
+//   [SECTION] The context menu
 //   [SECTION] Archive drops
 //   [SECTION] Drawing
 //   [SECTION] Bar header and range
@@ -809,7 +810,8 @@ void cTrackArranger::HandleShortcuts()
             DeleteSelection();
         break;
     case ACTION_CLONE_CLIP:
-        // TODO(wire): AskCloneName (cInterfaceGlobal::ShowMessage title 367, text 409, flags 0x92000) when the
+        // TODO(wire): TrackSelection::Clone (cCloneAction) behind AskCloneName, the name dialog (title 367, text
+        // 409, flags 0x92000, entry flag 0x800, limit 20, preset to TrackSelection::GetClipName), when the
         // selection holds exactly one clip
         break;
     case ACTION_NEW_CLIP:
@@ -829,7 +831,9 @@ void cTrackArranger::HandleShortcuts()
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------------
 // [SECTION] The context menu
+// ---------------------------------------------------------------------------------------------------------------
 
 namespace {
 

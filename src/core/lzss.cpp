@@ -1,21 +1,26 @@
-// LZSSCodec: the greedy encoder over a 512-byte window, searched 16 positions at a time for the current pair of
-// bytes, and the ring decoder.
+// LZSSCodec: the greedy encoder over a window of many rings, searched 16 or 32 positions at a time for the current pair
+// of bytes, and the ring decoder.
 #include "core/lzss.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "core/lzss_search.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 
 namespace {
 
-// Once the current position passes this, the upper half of the window moves down: the 127 bytes behind
-// the position and the 129 ahead of it always fit in the 512 bytes.
-constexpr uint32_t kSlidePosition = 383;
+// Once the current position passes this, the window's last 256 bytes move to its front: the 127 bytes behind
+// the position and the 129 ahead of it always fit. Moving whole rings keeps window positions modulo 256 the
+// decoder's ring positions.
+constexpr uint32_t kSlidePosition = LZSSCodec::kWindowSize - LZSSCodec::kMaxCopy;
+constexpr uint32_t kSlideBy = LZSSCodec::kWindowSize - LZSSCodec::kRingSize;
+static_assert(kSlideBy % LZSSCodec::kRingSize == 0 && kSlidePosition - kSlideBy >= LZSSCodec::kPresetLength);
+
+// Set by tests, so the search that this processor would not take is checked too.
+std::atomic<bool> g_narrowSearchOnly{false};
 
 HRESULT Failed(const char* what)
 {
@@ -79,26 +84,6 @@ bool LZSSCodec::PutByte(int value)
     return outCount_ < kIoBufferSize || FlushOutput();
 }
 
-bool LZSSCodec::PutBits(uint32_t value, int count)
-{
-    // Whole 32-bit words leave the accumulator at once, most significant byte first.
-    outBits_ = (outBits_ << count) | value;
-    bitCount_ += static_cast<uint32_t>(count);
-    if (bitCount_ < 32)
-        return true;
-    bitCount_ -= 32;
-    const uint32_t word = static_cast<uint32_t>(outBits_ >> bitCount_);
-    if (outCount_ + 4 > kIoBufferSize && !FlushOutput())
-        return false;
-    outBuffer_[outCount_] = static_cast<uint8_t>(word >> 24);
-    outBuffer_[outCount_ + 1] = static_cast<uint8_t>(word >> 16);
-    outBuffer_[outCount_ + 2] = static_cast<uint8_t>(word >> 8);
-    outBuffer_[outCount_ + 3] = static_cast<uint8_t>(word);
-    outCount_ += 4;
-    bytesWritten_ += 4;
-    return true;
-}
-
 void LZSSCodec::RefillBits()
 {
     while (inBitCount_ <= 56) {
@@ -114,124 +99,38 @@ void LZSSCodec::RefillBits()
     }
 }
 
-namespace {
-
-// Bit k set: window position s + k (k below 127) holds the pair of bytes at i. Only a pair can start a copy,
-// so trying these positions nearest first finds the same match as trying all 127.
-struct PairMask
+uint32_t LZSSCodec::EncodeRun(LZSSRunState& run, uint32_t i, uint32_t stop, uint32_t end)
 {
-    uint64_t low = 0;  // k 0..63
-    uint64_t high = 0; // k 64..126
-};
-
-PairMask FindPairs(const uint8_t* window, uint32_t s, uint32_t i)
-{
-    PairMask mask;
-    const uint8_t first = window[i];
-    const uint8_t second = window[i + 1];
-#if defined(__SSE2__)
-    const __m128i wantFirst = _mm_set1_epi8(static_cast<char>(first));
-    const __m128i wantSecond = _mm_set1_epi8(static_cast<char>(second));
-    const uint8_t* from = window + s;
-    auto block = [&](int n) -> uint64_t {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * n));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * n + 1));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, wantFirst), _mm_cmpeq_epi8(b, wantSecond));
-        return static_cast<uint16_t>(_mm_movemask_epi8(both));
-    };
-    mask.low = block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
-    mask.high = block(4) | block(5) << 16 | block(6) << 32 | block(7) << 48;
+    run.bits = outBits_;
+    run.count = bitCount_;
+    run.buffer = outBuffer_;
+    run.used = outCount_;
+    run.capacity = kIoBufferSize;
+#if defined(PULSEMILL_LZSS_AVX2)
+    i = wideSearch_ ? EncodeRunAvx2(window_, i, stop, end, run) : lzss_search::EncodeRun(window_, i, stop, end, run);
 #else
-    for (uint32_t k = 0; k < 127; ++k) {
-        if (window[s + k] == first && window[s + k + 1] == second)
-            (k < 64 ? mask.low : mask.high) |= uint64_t{1} << (k % 64);
-    }
+    i = lzss_search::EncodeRun(window_, i, stop, end, run);
 #endif
-    // Position s + 127 is i itself.
-    mask.high &= ~(uint64_t{1} << 63);
-    return mask;
+    bytesWritten_ += run.used - outCount_;
+    outBits_ = run.bits;
+    bitCount_ = run.count;
+    outCount_ = run.used;
+    return i;
 }
 
-bool MoreThanTwo(PairMask mask)
+bool LZSSCodec::WideSearchAvailable()
 {
-    for (int k = 0; k < 2; ++k) {
-        if (mask.low)
-            mask.low &= mask.low - 1;
-        else
-            mask.high &= mask.high - 1;
-    }
-    return (mask.low | mask.high) != 0;
-}
-
-// Keeps of the mask the positions whose byte at offset equals the byte at i + offset: a candidate without it
-// cannot be longer than offset. Reads stay below i + 144, inside the window and its padding.
-void KeepMatchingAt(PairMask& mask, const uint8_t* window, uint32_t s, uint32_t i, uint32_t offset)
-{
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi8(static_cast<char>(window[i + offset]));
-    const uint8_t* from = window + s + offset;
-    auto block = [&](int n) -> uint64_t {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * n));
-        return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, want)));
-    };
-    mask.low &= block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
-    mask.high &= block(4) | block(5) << 16 | block(6) << 32 | block(7) << 48;
+#if defined(PULSEMILL_LZSS_AVX2)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && !g_narrowSearchOnly;
 #else
-    for (uint32_t k = 0; k < 127; ++k) {
-        if (window[s + k + offset] != window[i + offset])
-            (k < 64 ? mask.low : mask.high) &= ~(uint64_t{1} << (k % 64));
-    }
+    return false;
 #endif
 }
 
-} // namespace
-
-uint32_t LZSSCodec::FindMatch(uint32_t i, uint32_t s, uint32_t max, uint32_t* position) const
+void LZSSCodec::UseNarrowSearchOnly(bool narrow)
 {
-    if (max < 2)
-        return 0;
-    PairMask mask = FindPairs(window_, s, i);
-    uint32_t best = 0;
-    for (;;) {
-        uint32_t k;
-        if (mask.high) {
-            k = 64 + 63 - static_cast<uint32_t>(__builtin_clzll(mask.high));
-            mask.high &= ~(uint64_t{1} << (k - 64));
-        } else if (mask.low) {
-            k = 63 - static_cast<uint32_t>(__builtin_clzll(mask.low));
-            mask.low &= ~(uint64_t{1} << k);
-        } else {
-            break;
-        }
-        const uint32_t j = s + k;
-        // Only a strictly longer match replaces a nearer one.
-        if (best >= 2 && window_[j + best] != window_[i + best])
-            continue;
-        // Eight bytes at a time; the window's padding keeps the last reads inside it, and max cuts them back.
-        uint32_t length = 2;
-        while (length < max) {
-            uint64_t a;
-            uint64_t b;
-            std::memcpy(&a, window_ + j + length, sizeof(a));
-            std::memcpy(&b, window_ + i + length, sizeof(b));
-            if (const uint64_t differ = a ^ b) {
-                length += static_cast<uint32_t>(__builtin_ctzll(differ)) / 8;
-                break;
-            }
-            length += 8;
-        }
-        length = std::min(length, max);
-        if (length > best) {
-            best = length;
-            *position = j;
-            if (length == max)
-                break;
-            // Many candidates left: one pass drops every one that differs where this match ended.
-            if (MoreThanTwo(mask))
-                KeepMatchingAt(mask, window_, s, i, best);
-        }
-    }
-    return best;
+    g_narrowSearchOnly = narrow;
 }
 
 HRESULT LZSSCodec::Compress(FILE* in, FILE* out)
@@ -241,6 +140,7 @@ HRESULT LZSSCodec::Compress(FILE* in, FILE* out)
     Reset();
     in_ = in;
     out_ = out;
+    wideSearch_ = WideSearchAvailable();
 
     // Window positions taken modulo 256 are the decoder's ring positions: both start at 127 and advance
     // by the same lengths.
@@ -248,29 +148,15 @@ HRESULT LZSSCodec::Compress(FILE* in, FILE* out)
     if (!FillWindow(&end))
         return Failed("could not read the stream to pack");
     uint32_t i = kPresetLength;
-    uint32_t s = 0; // always i - 127
+    LZSSRunState run;
     while (i < end) {
-        const uint32_t max = std::min<uint32_t>(kMaxCopy, end - i);
-        uint32_t bestPosition = 0;
-        uint32_t bestLength = FindMatch(i, s, max, &bestPosition);
-
-        bool written;
-        if (bestLength >= 2) {
-            written = PutBits(((bestPosition % kRingSize) << 7) | (bestLength - 2), 16);
-        } else {
-            written = PutBits(0x100u | window_[i], 9);
-            bestLength = 1;
-        }
-        if (!written)
+        i = EncodeRun(run, i, kSlidePosition, end);
+        if (outCount_ + 4 > kIoBufferSize && !FlushOutput())
             return Failed("could not write the packed stream");
-
-        i += bestLength;
-        s += bestLength;
         if (i >= kSlidePosition) {
-            std::memmove(window_, window_ + kRingSize, kWindowSize - kRingSize);
-            i -= kRingSize;
-            s -= kRingSize;
-            end -= kRingSize;
+            std::memmove(window_, window_ + kSlideBy, kWindowSize - kSlideBy);
+            i -= kSlideBy;
+            end -= kSlideBy;
             if (!FillWindow(&end))
                 return Failed("could not read the stream to pack");
         }

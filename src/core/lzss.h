@@ -37,29 +37,38 @@ public:
     // Whether the latest Compress closed its output (on success, or when the close itself failed).
     bool ClosedOutput() const { return closedOutput_; }
 
+    // Whether Compress searches 32 positions at a time on this processor; both searches choose the same items.
+    static bool WideSearchAvailable();
+    // For tests: with true, Compress keeps to the search every x86-64 has.
+    static void UseNarrowSearchOnly(bool narrow);
+
+    // The encoder reads its input through a window of many rings, so the window moves (and the input is read)
+    // once per 16 KB rather than once per ring.
+    enum : uint32_t { kWindowSize = 16384, kRingSize = 256, kPresetLength = 127, kMaxCopy = 129 };
+
 private:
-    enum : uint32_t { kWindowSize = 512, kRingSize = 256, kPresetLength = 127, kMaxCopy = 129 };
     enum : uint32_t { kIoBufferSize = 16384 };
 
     void Reset();
     bool FillWindow(uint32_t* end);
-    bool PutBits(uint32_t value, int count);
     bool PutByte(int value);
     bool FlushOutput();
     // The decoder's bytes after the 256 it keeps in front of them.
     bool FlushDecoded();
     // Tops the decoder's bit reservoir up to more than 56 bits, or to the end of the input.
     void RefillBits();
-    // The greedy choice: the nearest of the longest matches among the 127 positions before i.
-    uint32_t FindMatch(uint32_t i, uint32_t s, uint32_t max, uint32_t* position) const;
+    // Encodes the items from window position i up to stop or end, or until the output buffer is full; returns
+    // the position reached. Each item is the greedy choice: the nearest of the longest matches among the 127
+    // positions before it.
+    uint32_t EncodeRun(struct LZSSRunState& run, uint32_t i, uint32_t stop, uint32_t end);
 
     // Kept for the layout's sake.
     uint32_t outputByte_ = 0;
     uint32_t mask_ = 128;
     uint32_t bytesWritten_ = 0;
     uint32_t bytesRead_ = 0;
-    // The encoder's window, with room at its end for reads of 16 bytes at a time; its first 256 bytes are the
-    // decoder's ring.
+    // The encoder's window, with room at its end for reads of 16 bytes at a time; its positions modulo 256 are
+    // the decoder's ring positions.
     uint8_t window_[kWindowSize + 16] = {};
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
@@ -72,6 +81,7 @@ private:
     uint32_t inAt_ = 0;
     uint64_t outBits_ = 0;  // the encoder's output bits not yet written, bitCount_ of them in the low end
     uint32_t bitCount_ = 0;
+    bool wideSearch_ = false;
     uint64_t inBits_ = 0;   // the decoder's next input bits, from the top
     int32_t inBitCount_ = 0;
     bool closedOutput_ = false;

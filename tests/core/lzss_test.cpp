@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // ---------------------------------------------------------------------------------------------------
-// The encoder searches through chains of byte pairs; its choice of item must stay the plain search's.
+// The encoder searches many positions at once for the current pair of bytes; its choice of item must stay the
+// plain search's.
 struct SearchCase
 {
     const char* name;
@@ -239,6 +240,15 @@ TEST_P(LZSSSearch, ChoosesTheSameItemsAsThePlainSearch)
     const std::string packed = Pack(GetParam().plain);
     EXPECT_TRUE(packed == ReferencePack(GetParam().plain)) << "the packed bytes differ";
     EXPECT_TRUE(Unpack(packed) == GetParam().plain);
+}
+
+// Processors with AVX2 take the wide search; the one every x86-64 has must choose the same items.
+TEST_P(LZSSSearch, TheNarrowSearchChoosesTheSameItemsAsThePlainSearch)
+{
+    LZSSCodec::UseNarrowSearchOnly(true);
+    const std::string packed = Pack(GetParam().plain);
+    LZSSCodec::UseNarrowSearchOnly(false);
+    EXPECT_TRUE(packed == ReferencePack(GetParam().plain)) << "the packed bytes differ";
 }
 
 std::vector<SearchCase> SearchCases()
@@ -276,6 +286,7 @@ std::vector<SearchCase> SearchCases()
         {"Runs", std::string(3000, 'r') + std::string(300, '\0') + std::string(1000, ' ') + std::string(2, 'x')},
         {"Text", text},
         {"RandomBytes", RandomData(10000, 9)},
+        {"RandomBytesThroughSeveralOutputBuffers", RandomData(60000, 5)},
         {"NearestOfEqualMatches", ties},
         {"LongestCopies", longest},
         {"SearchEdge", edge},

@@ -38,6 +38,12 @@ const char* const kWidgetSpritesByArgument[] = {
     "ScrollBarVertTop2",      "ScrollBarVertMiddle2",   "ScrollBarVertBottom2",  "RightClickScroll_Left1",
     "RightClickScroll_Left2", "RightClickScroll_Left3", "ScrollBarHorizLeft",    "ScrollBarHorizRight"};
 
+// The arranger's buttons, named in their descriptors.
+const char* const kArrangerButtonSprites[] = {
+    "MuteOff",           "MuteOn",           "MuteOver",           "MuteColl",          "PanSelectModeOff",
+    "PanSelectModeOn",   "PanSelectModeOver", "VolSelectModeOff",  "VolSelectModeOn",   "VolSelectModeOver",
+    "ClipSelectModeOff", "ClipSelectModeOn", "ClipSelectModeOver", "SelectModeColl"};
+
 // Every name the sources pass as a literal to the call.
 std::set<std::string> NamesPassedTo(const std::string& call)
 {
@@ -83,6 +89,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.merge(NamesPassedTo("FindInterfaceSprite"));
     sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
     sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
+    sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
