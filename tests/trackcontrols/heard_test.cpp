@@ -14,14 +14,11 @@
 #include "arranger/track_row_header.h"
 #include "audio/audio_driver_switch.h"
 #include "audio/sound_driver.h"
-#include "common/plugin_folder.h"
 #include "common/test_environment.h"
 #include "common/test_samples.h"
 #include "controls_fixture.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
-#include "fx/plugin_manager.h"
-#include "sampleplayer/sample_player_riff.h"
 #include "song/palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
@@ -41,9 +38,7 @@ protected:
         ControlsTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string folder = MakePluginFolder("controls-plugins", {ShippedPluginLibrary("sampleplayer.so")});
-        ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
-        ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kSamplePlayerId));
+        LoadSamplePlayer();
     }
 
     // A clip of the sample player holding a steady value for two bars, placed at bar 0 of the track.
@@ -52,15 +47,7 @@ protected:
         char path[64];
         std::snprintf(path, sizeof(path), "Samples\\Held%d.wav", track);
         WriteTestSample(path, std::vector<float>(kHeld, level), true);
-        auto* clip = new SoundClip;
-        const PluginRecord* record = GetPluginManager().GetPluginRecord(kSamplePlayerId);
-        ASSERT_NE(clip->NewClip(static_cast<uint32_t>(record->riffSize), kSamplePlayerId, 1, 0, 0, record->clipInfo),
-                  nullptr);
-        auto* riff = reinterpret_cast<SamplePlayerRiff*>(clip->riff);
-        std::snprintf(riff->samplePath, sizeof(riff->samplePath), "%s", path);
-        riff->gain = 1.0f;
-        record->SetRiffDataPlugin(clip->riff);
-        Scope().clipPalette->Add(clip);
+        SoundClip* clip = SampleClip(path, "Clips\\Held.clp", true);
         ASSERT_EQ(GetSongData().PlaceClip(clip, track, 0, 1), track);
     }
 
