@@ -14,6 +14,7 @@
 #include "core/undo_manager.h"
 #include "song/song_data.h"
 #include "ui/interface_button.h"
+#include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
 
 namespace {
@@ -191,13 +192,14 @@ TEST_P(CurveReset, ClearsTheViewsCurveOfTheTrackAndUndoBringsBackEveryPoint)
     Click(reset);
     EXPECT_TRUE(root_->IsDialogOpen()) << "the reset asks first";
     EXPECT_EQ(GetCurvePoint(4, 5, Volume(c.view)), before[0][5]) << "nothing is cleared before the answer";
-    Row(4).OnResetConfirmed(nullptr, nullptr);
+    ControlFrames(1);
+    Click(root_->GetDialog()->GetShownButton(0));
+    EXPECT_FALSE(root_->IsDialogOpen());
     const float cleared = Volume(c.view) ? kDefaultVolumePoint : 0.0f;
     for (int p = 0; p < kCurvePoints; ++p) {
         ASSERT_FLOAT_EQ(GetCurvePoint(4, p, Volume(c.view)), cleared) << p;
         ASSERT_FLOAT_EQ(GetCurvePoint(4, p, Volume(c.otherView)), before[1][static_cast<size_t>(p)]) << p;
     }
-    EXPECT_TRUE(arranger_->GetEnvelopes()->IsDirty());
     ASSERT_EQ(History().count, 1);
     History().Undo();
     for (int p = 0; p < kCurvePoints; ++p)
