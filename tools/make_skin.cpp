@@ -520,54 +520,6 @@ void DrawHandle(Canvas& c)
     c.Fill(InsideOf(Circle{c.width * 0.5f, c.height * 0.5f, r - 1.0f}), Solid(kAccentTop));
 }
 
-// A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
-// bottom edge. Pieces join without a seam, one below the other.
-void DrawPanel(Canvas& c, const SpriteSpec& spec, float scale)
-{
-    const float w = static_cast<float>(c.width);
-    const float h = static_cast<float>(c.height);
-    const float s = std::max(1.0f, scale);
-    const bool top = spec.state == "top";
-    const bool bottom = spec.state == "bottom";
-    const float titleBottom = 24.0f * scale;
-    c.Fill([&](float, float) { return true; }, Solid(Rgb(0x24272C)));
-    c.Fill([&](float x, float y) { return x < s || x >= w - s || (top && y < s) || (bottom && y >= h - s); },
-           Solid(kOverEdge));
-    if (top)
-        c.Fill([&](float x, float y) { return y >= s && y < titleBottom && x >= s && x < w - s; },
-               Vertical(kFaceTop, kFaceBottom, s, titleBottom));
-}
-
-// The dialog's icons on a round face: a question mark, an "i" or an exclamation mark.
-void DrawIcon(Canvas& c, const SpriteSpec& spec)
-{
-    const float w = static_cast<float>(c.width);
-    const float h = static_cast<float>(c.height);
-    const float r = std::min(w, h) * 0.5f - 0.5f;
-    const Colour face = spec.state == "warning" ? kAccentTop : spec.state == "question" ? kPanBlue : Rgb(0x5CB85C);
-    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, r}), Solid(face));
-    const Colour ink = kSymbolOnAccent;
-    const float t = std::max(1.0f, r * 0.16f);
-    if (spec.state == "question") {
-        c.Fill(InsideOf(Capsule{w * 0.38f, h * 0.32f, w * 0.62f, h * 0.32f, t}), Solid(ink));
-        c.Fill(InsideOf(Capsule{w * 0.62f, h * 0.32f, w * 0.5f, h * 0.55f, t}), Solid(ink));
-        c.Fill(InsideOf(Circle{w * 0.5f, h * 0.75f, t * 1.1f}), Solid(ink));
-    } else {
-        const bool info = spec.state == "info";
-        c.Fill(InsideOf(Capsule{w * 0.5f, info ? h * 0.45f : h * 0.25f, w * 0.5f, info ? h * 0.75f : h * 0.58f, t}),
-               Solid(ink));
-        c.Fill(InsideOf(Circle{w * 0.5f, info ? h * 0.28f : h * 0.75f, t * 1.1f}), Solid(ink));
-    }
-}
-
-// One segment of the CD display's turning disc: a light dot, white so that its alpha shows how bright it is.
-void DrawDiscSegment(Canvas& c)
-{
-    const float w = static_cast<float>(c.width);
-    const float h = static_cast<float>(c.height);
-    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, std::min(w, h) * 0.5f - 0.5f}), Solid(Rgb(0xFFFFFF)));
-}
-
 // A slider's knob: a raised face with a grip line across its long side; coll is its mask.
 void DrawKnob(Canvas& c, const SpriteSpec& spec, float scale)
 {
@@ -657,6 +609,202 @@ void DrawRowGround(Canvas& c)
     c.Fill([&](float, float y) { return y >= c.height - 1.0f; }, Solid(kCellLine));
 }
 
+// A piece of the dialog's frame: the top with its title strip, a middle that only repeats the sides, and the
+// bottom edge. Pieces join without a seam, one below the other.
+void DrawPanel(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float s = std::max(1.0f, scale);
+    const bool top = spec.state == "top";
+    const bool bottom = spec.state == "bottom";
+    const float titleBottom = 24.0f * scale;
+    c.Fill([&](float, float) { return true; }, Solid(Rgb(0x24272C)));
+    c.Fill([&](float x, float y) { return x < s || x >= w - s || (top && y < s) || (bottom && y >= h - s); },
+           Solid(kOverEdge));
+    if (top)
+        c.Fill([&](float x, float y) { return y >= s && y < titleBottom && x >= s && x < w - s; },
+               Vertical(kFaceTop, kFaceBottom, s, titleBottom));
+}
+
+// The dialog's icons on a round face: a question mark, an "i" or an exclamation mark.
+void DrawIcon(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float r = std::min(w, h) * 0.5f - 0.5f;
+    const Colour face = spec.state == "warning" ? kAccentTop : spec.state == "question" ? kPanBlue : Rgb(0x5CB85C);
+    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, r}), Solid(face));
+    const Colour ink = kSymbolOnAccent;
+    const float t = std::max(1.0f, r * 0.16f);
+    if (spec.state == "question") {
+        c.Fill(InsideOf(Capsule{w * 0.38f, h * 0.32f, w * 0.62f, h * 0.32f, t}), Solid(ink));
+        c.Fill(InsideOf(Capsule{w * 0.62f, h * 0.32f, w * 0.5f, h * 0.55f, t}), Solid(ink));
+        c.Fill(InsideOf(Circle{w * 0.5f, h * 0.75f, t * 1.1f}), Solid(ink));
+    } else {
+        const bool info = spec.state == "info";
+        c.Fill(InsideOf(Capsule{w * 0.5f, info ? h * 0.45f : h * 0.25f, w * 0.5f, info ? h * 0.75f : h * 0.58f, t}),
+               Solid(ink));
+        c.Fill(InsideOf(Circle{w * 0.5f, info ? h * 0.28f : h * 0.75f, t * 1.1f}), Solid(ink));
+    }
+}
+
+// One segment of the CD display's turning disc: a light dot, white so that its alpha shows how bright it is.
+void DrawDiscSegment(Canvas& c)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, std::min(w, h) * 0.5f - 0.5f}), Solid(Rgb(0xFFFFFF)));
+}
+
+// The track screen's buttons: a raised face with the symbol that the sprite's name stands for, dark on the lit
+// face; coll is the face's mask.
+void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(outer));
+        return;
+    }
+    RaisedFace(c, outer, spec.state);
+    const Colour ink = spec.state == "on" ? kSymbolOnAccent : kSymbol;
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.28f;
+    const float t = std::max(0.8f, r * 0.18f);
+    auto starts = [&](const char* prefix) { return spec.name.rfind(prefix, 0) == 0; };
+    auto triangle = [&](float tipX, float baseX) {
+        c.Fill(InsideOf(Triangle{{baseX, baseX, tipX}, {cy - r, cy + r, cy}}), Solid(ink));
+    };
+    auto bar = [&](float bx) { c.Fill(InsideOf(Capsule{bx, cy - r, bx, cy + r, t}), Solid(ink)); };
+    auto line = [&](float x0, float y0, float x1, float y1) {
+        c.Fill(InsideOf(Capsule{x0, y0, x1, y1, t}), Solid(ink));
+    };
+    auto ring = [&](float radius) {
+        c.Fill([&](float x, float y) {
+            const float d = std::hypot(x - cx, y - cy);
+            return d <= radius && d >= radius - 2.0f * t;
+        }, Solid(ink));
+    };
+    if (starts("MainPlay")) {
+        triangle(cx + r, cx - r * 0.8f);
+    } else if (starts("MainStop")) {
+        c.Fill(InsideOf(Box{cx - r * 0.8f, cy - r * 0.8f, cx + r * 0.8f, cy + r * 0.8f, t}), Solid(ink));
+    } else if (starts("MainRewind")) {
+        triangle(cx - r, cx);
+        triangle(cx, cx + r);
+    } else if (starts("MainFastForward")) {
+        triangle(cx + r, cx);
+        triangle(cx, cx - r);
+    } else if (starts("MainStartTrack")) {
+        bar(cx - r);
+        triangle(cx - r * 0.6f, cx + r);
+    } else if (starts("MainEndTrack")) {
+        triangle(cx + r * 0.6f, cx - r);
+        bar(cx + r);
+    } else if (starts("MainLoop")) {
+        ring(r);
+    } else if (starts("MainVolEnv")) {
+        c.Fill(InsideOf(Triangle{{cx - r * 1.4f, cx + r * 1.4f, cx + r * 1.4f}, {cy + r, cy + r, cy - r}}),
+               Solid(ink));
+    } else if (starts("MainPanEnv")) {
+        line(cx - r * 1.4f, cy, cx + r * 1.4f, cy);
+        triangle(cx - r * 1.4f, cx - r * 0.6f);
+        triangle(cx + r * 1.4f, cx + r * 0.6f);
+    } else if (starts("MainArchive")) {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r, cy + i * r * 0.7f, cx + r, cy + i * r * 0.7f);
+    } else if (starts("MainSample")) {
+        for (int i = -2; i <= 2; ++i) {
+            const float bx = cx + i * r * 0.45f;
+            const float half = r * (i % 2 == 0 ? 1.0f : 0.5f);
+            line(bx, cy - half, bx, cy + half);
+        }
+    } else if (starts("MainEffects")) {
+        ring(r);
+        c.Fill(InsideOf(Circle{cx, cy, t * 1.5f}), Solid(ink));
+    } else if (starts("MainPlugIn")) {
+        c.Fill(InsideOf(Box{cx - r * 0.7f, cy - r * 0.3f, cx + r * 0.7f, cy + r, t}), Solid(ink));
+        line(cx - r * 0.35f, cy - r, cx - r * 0.35f, cy - r * 0.3f);
+        line(cx + r * 0.35f, cy - r, cx + r * 0.35f, cy - r * 0.3f);
+    } else if (starts("Undo") || starts("Redo")) {
+        const bool undo = starts("Undo");
+        line(cx - r, cy, cx + r, cy);
+        triangle(undo ? cx - r * 1.2f : cx + r * 1.2f, undo ? cx - r * 0.2f : cx + r * 0.2f);
+    } else if (starts("MainMini")) {
+        line(cx - r, cy + r * 0.6f, cx + r, cy + r * 0.6f);
+    } else if (starts("MainMenu")) {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r, cy + i * r * 0.7f, cx + r, cy + i * r * 0.7f);
+    } else if (starts("MainHelp")) {
+        ring(r);
+        c.Fill(InsideOf(Circle{cx, cy + r * 0.35f, t * 1.2f}), Solid(ink));
+        line(cx, cy - r * 0.45f, cx, cy);
+    } else if (starts("MainFileMan")) {
+        c.Fill(InsideOf(Box{cx - r, cy - r * 0.5f, cx + r, cy + r, t}), Solid(ink));
+        c.Fill(InsideOf(Box{cx - r, cy - r * 0.8f, cx, cy, t}), Solid(ink));
+    } else if (starts("MainCDBurn")) {
+        ring(r);
+        ring(r * 0.35f);
+    } else if (starts("MainWebLink")) {
+        ring(r);
+        line(cx - r, cy, cx + r, cy);
+        line(cx, cy - r, cx, cy + r);
+    } else if (starts("MainConfig")) {
+        ring(r * 0.75f);
+        for (int i = 0; i < 4; ++i) {
+            const float a = static_cast<float>(i) * 0.7853982f;
+            line(cx - std::cos(a) * r, cy - std::sin(a) * r, cx + std::cos(a) * r, cy + std::sin(a) * r);
+        }
+        c.Fill(InsideOf(Circle{cx, cy, r * 0.45f}), Solid(spec.state == "on" ? kAccentTop : kFaceBottom));
+    } else if (starts("TrackRowReset")) {
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx + r, cy - r, cx - r, cy + r);
+    }
+}
+
+// The ground of the top and bottom bars: a dark panel with a light edge on the side that meets the grid.
+void DrawBarGround(Canvas& c, const SpriteSpec& spec)
+{
+    const float h = static_cast<float>(c.height);
+    const bool top = spec.state == "top";
+    c.Fill([](float, float) { return true; }, Vertical(Rgb(0x2A2E35), Rgb(0x1A1D22), 0.0f, h));
+    c.Fill([&](float, float y) { return top ? y >= h - 1.0f : y < 1.0f; }, Solid(kOverEdge));
+}
+
+// A track's header in the column left of the grid: the top and bottom pieces and the middle that stretches.
+void DrawRowHeadPiece(Canvas& c, const SpriteSpec& spec)
+{
+    const float h = static_cast<float>(c.height);
+    const float w = static_cast<float>(c.width);
+    c.Fill([](float, float) { return true; }, Solid(Rgb(0x2B2F36)));
+    c.Fill([&](float x, float) { return x < 1.0f || x >= w - 1.0f; }, Solid(kFrame));
+    if (spec.state == "top")
+        c.Fill([](float, float y) { return y < 1.0f; }, Solid(kOverEdge));
+    else if (spec.state == "bottom")
+        c.Fill([&](float, float y) { return y >= h - 1.0f; }, Solid(kFrame));
+}
+
+// The header's gauges: the frame is only an outline, so the bars drawn under it show through.
+void DrawGauge(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    if (spec.state == "frame") {
+        c.Fill([&](float x, float y) { return x < 1.0f || x >= w - 1.0f || y < 1.0f || y >= h - 1.0f; },
+               Solid(kOverEdge));
+        return;
+    }
+    if (spec.state == "line") {
+        c.Fill([](float, float) { return true; }, Solid(Rgb(0xFFFFFF)));
+        return;
+    }
+    const Colour top = spec.state == "blue" ? kPanBlue : spec.state == "red" ? kPanRed : kAccentTop;
+    c.Fill([](float, float) { return true; }, Vertical(top, spec.state == "vol" ? kAccentBottom : top, 0.0f, h));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -707,6 +855,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawIcon(c, spec);
     else if (spec.kind == "disc")
         DrawDiscSegment(c);
+    else if (spec.kind == "symbol")
+        DrawSymbolButton(c, spec, scale);
+    else if (spec.kind == "barground")
+        DrawBarGround(c, spec);
+    else if (spec.kind == "rowhead")
+        DrawRowHeadPiece(c, spec);
+    else if (spec.kind == "gauge")
+        DrawGauge(c, spec);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

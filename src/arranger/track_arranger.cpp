@@ -12,6 +12,7 @@
 //   [SECTION] Bar header and range
 //   [SECTION] Playback
 //   [SECTION] Song-wide edits
+//   [SECTION] Row headers and envelope views
 #include "arranger/track_arranger.h"
 
 #include <algorithm>
@@ -19,8 +20,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "arranger/envelope_views.h"
 #include "arranger/track_actions.h"
+#include "arranger/track_bottom_bar.h"
 #include "arranger/track_grid.h"
+#include "arranger/track_row_header.h"
+#include "arranger/track_top_bar.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "core/app_settings.h"
@@ -91,6 +96,7 @@ constexpr uint32_t kRangeHeaderColour = 0xFF8B7CD6;
 constexpr uint32_t kRubberBandFill = 0x80FFFFFF;
 constexpr uint32_t kRubberBandOutline = 0x90FFFFFF;
 constexpr uint32_t kClipNameDialogFlags = 0xA2000;
+constexpr int kDefaultSongNameText = 206;
 constexpr int kClipNameLimit = 20;
 
 constexpr uint32_t kMuteButtonFlags = 0x40008;   // takes its press, clicks
@@ -220,7 +226,13 @@ cTrackArranger::cTrackArranger(TrackGrid* parentGrid, float screenWidth)
         AssertFailure(kAssertSource, kAssertNotOnRootScreen);
     gridObjectId_ = static_cast<int32_t>(GetGlobalScope().focusManager.NewID());
     ReadLayout();
-    // TODO(wire): the 99 cTrackRowHeader rows (track 0..98), each given resetButtonY_ and the row header area
+    rowHeaders_.reserve(kSongTracks);
+    for (int32_t track = 0; track < kSongTracks; ++track) {
+        auto* row = new cTrackRowHeader(this, track);
+        row->SetResetButtonY(resetButtonY_);
+        row->SetHeaderArea(rowHeaderArea_);
+        rowHeaders_.push_back(row);
+    }
     Sprites();
     const float w = screenWidth - kRowHeaderWidth - 5.0f + horizScrollOffW_;
     horizBarVisibleLength_ = w - kScrollBarRoom;
@@ -240,7 +252,7 @@ cTrackArranger::cTrackArranger(TrackGrid* parentGrid, float screenWidth)
     SetVolSelectMode(false);
     SetPanSelectMode(false);
     CreateContextMenu();
-    // TODO(wire): the envelope overlay render texture and its device-restore functor
+    envelopes_ = new cArrangerEnvelopes(this);
     songCleared_ = new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnSongCleared);
     GetSongData().AddClearListener(songCleared_);
     rubberBandPulse_.Start(0.0f, 1.0f, 0.01f, 0, nullptr, &rubberBandPulseValue_, true);
@@ -256,6 +268,11 @@ cTrackArranger::~cTrackArranger()
     GetGlobalScope().focusManager.ReleaseFocus(static_cast<uint32_t>(gridObjectId_));
     selection_.Clear();
     DropPendingClip();
+    delete envelopes_;
+    envelopes_ = nullptr;
+    for (cTrackRowHeader* row : rowHeaders_)
+        delete row;
+    rowHeaders_.clear();
     GetSongData().RemoveClearListener(songCleared_);
     delete songCleared_;
     delete contextMenu_;
@@ -442,7 +459,7 @@ void cTrackArranger::Draw(float atX, float atY, float drawWidth, float drawHeigh
     horizBar_->Render(horizBar_->x, horizBar_->y);
     vertBar_->Render(vertBar_->x, vertBar_->y);
     children.RenderAll(atX, atY);
-    // TODO(wire): DrawRowHeaders(x, y + 18, h - 41) with the 99 cTrackRowHeader rows
+    DrawRowHeaders(atX, atY + kHeaderHeight, drawHeight - 41.0f);
     ResetViewport();
 }
 
@@ -602,6 +619,9 @@ void cTrackArranger::UpdateMouse()
     if (!inside || mouseBlocked_ || cellWidth_ <= 0.0f || cellHeight_ <= 0.0f) {
         if (mouseMode_ == MOUSE_MODE_RUBBER_BAND)
             UpdateRubberBand();
+        // A stroke goes on outside the grid, so that its release is seen wherever it comes.
+        if ((mouseMode_ == MOUSE_MODE_VOLUME_DRAW || mouseMode_ == MOUSE_MODE_PAN_DRAW) && envelopes_)
+            envelopes_->UpdateMouse();
         return;
     }
     previousBar_ = mouseBar_;
@@ -623,7 +643,8 @@ void cTrackArranger::UpdateMouse()
         UpdateRubberBand();
         break;
     default:
-        // TODO(wire): the envelope views and drawing of mouse modes 3 to 6
+        if (envelopes_)
+            envelopes_->UpdateMouse();
         break;
     }
     if (archiveDrag)
@@ -1142,7 +1163,8 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     gridRect_[1] = gy;
     gridRect_[2] = gw;
     gridRect_[3] = gh;
-    // TODO(wire): the envelope overlay validated and, when dirty, redrawn
+    if (envelopes_ && envelopes_->GetView() != ENVELOPE_VIEW_OFF)
+        envelopes_->ValidateAndRedraw();
     SetClipViewport(gx, gy, gw, gh);
     IDirect3DDevice9* device = GetGlobalScope().device;
     if (device) {
@@ -1185,10 +1207,15 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
                  static_cast<float>(rangeEnd_ - rangeStart_ + 1) * cellWidth_, gh, kRangeFill);
     if (mouseMode_ == MOUSE_MODE_RUBBER_BAND)
         DrawRubberBand();
-    // TODO(wire): the envelope overlay drawn at (gx + x offset, gy + y offset)
+    if (envelopes_ && envelopes_->GetView() != ENVELOPE_VIEW_OFF)
+        envelopes_->Draw(gx + offsetX_, gy + offsetY_);
+    cTrackTopBar* topBar = parentGrid_ ? parentGrid_->GetTopBar() : nullptr;
     if (IsPlaying()) {
-        // TODO(wire): cTrackTopBar::EnableUndoRedo(false) while the song plays, else true unless animating
+        if (topBar)
+            topBar->EnableUndoRedo(false);
         DrawPlayPosition(gx + offsetX_, gy + offsetY_);
+    } else if (topBar) {
+        topBar->EnableUndoRedo(!parentGrid_->IsAnimating());
     }
     if (device) {
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -1397,7 +1424,7 @@ void cTrackArranger::FollowPlayback()
         }
         return;
     }
-    // TODO(wire): every transport button of the arranger bottom bar unlit
+    cTrackBottomBar::UnlightTransportButtons();
     StopPlayback(false);
 }
 
@@ -1432,13 +1459,17 @@ void cTrackArranger::ResetSong()
     GlobalScope& scope = GetGlobalScope();
     if (scope.undoManager)
         scope.undoManager->Clear();
-    // TODO(wire): the arranger bottom bar's Stop button sent MSG_SET_STATE 0, which stops playback
+    cTrackArrangerBottomBar* bar = parentGrid_ ? parentGrid_->GetArrangerBottomBar() : nullptr;
+    if (bar) {
+        int32_t off = 0;
+        bar->SendToChild(BAR_STOP, MSG_SET_STATE, reinterpret_cast<uintptr_t>(&off));
+    }
     GetSongTransport().Stop(true);
     if (parentGrid_) {
         parentGrid_->ShowPanelContent(PANEL_NONE, false);
         parentGrid_->SetBottomBarMode(0, false);
     }
-    // TODO(wire): every panel button of the arranger bottom bar unlit
+    cTrackBottomBar::UnlightPanelButtons();
     selection_.Clear();
     clipboard_.entries.clear();
     DropPendingClip();
@@ -1457,9 +1488,14 @@ void cTrackArranger::ResetSong()
     if (scope.undoManager)
         scope.undoManager->Clear();
     ResetView();
-    // TODO(wire): the bottom bar's sliders through their notifying path: zoom "Default Zoom", volume 75, swing
-    // 20, tempo "Default BPM Setting"; until then the root screen takes the values
-    if (parentGrid_) {
+    const Preferences::cPrefVal* defaultZoom = GetPrefVal(SETTING_DEFAULT_ZOOM);
+    const Preferences::cPrefVal* defaultBpm = GetPrefVal(SETTING_DEFAULT_BPM);
+    if (bar) {
+        bar->SetZoom(defaultZoom ? static_cast<float>(defaultZoom->value) : 100.0f);
+        bar->SetVolume(75.0f);
+        bar->SetSwing(20.0f);
+        bar->SetBPM(defaultBpm ? static_cast<float>(defaultBpm->value) : SoundDriver::kDefaultBPM);
+    } else if (parentGrid_) {
         const Preferences::cPrefVal* zoom = GetPrefVal(SETTING_DEFAULT_ZOOM);
         const float oldZoom = parentGrid_->GetZoom();
         parentGrid_->SetZoom(zoom ? static_cast<float>(zoom->value) * 0.01f : 1.0f);
@@ -1470,7 +1506,6 @@ void cTrackArranger::ResetSong()
         parentGrid_->SetBPM(bpm ? static_cast<float>(bpm->value) : SoundDriver::kDefaultBPM);
     }
     ResetView();
-    // TODO(wire): every row header: volume 100 and pan 0 silently, state 0; the top bar's song name := text 206
     for (int32_t track = 0; track < kSongTracks; ++track) {
         if (SongTrackHeader* header = GetSongData().GetTrackHeader(track)) {
             header->volume = kDefaultTrackVolume;
@@ -1478,6 +1513,13 @@ void cTrackArranger::ResetSong()
             header->mute = 0;
         }
     }
+    for (cTrackRowHeader* row : rowHeaders_) {
+        row->SetVolumeSilent(kDefaultTrackVolume);
+        row->SetPanSilent(0.0f);
+        row->SetRowState(ROW_NORMAL, STATE_NOTIFY);
+    }
+    if (cTrackTopBar* topBar = parentGrid_ ? parentGrid_->GetTopBar() : nullptr)
+        topBar->SetSongName(GetText(kDefaultSongNameText));
     GetSongData().SetModified(false);
     mouseBlocked_ = 0;
 }
@@ -1491,4 +1533,98 @@ void cTrackArranger::ClearSamples()
     // TODO(wire): every entry of the sample palette released (Palette<cSamplePaletteEntry>::Clear) with the
     // sample studio's cSamplePaletteEntry
     GetPluginManager().BroadcastSamplesChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Row headers and envelope views
+// ---------------------------------------------------------------------------------------------------------------
+
+cTrackRowHeader* cTrackArranger::GetRowHeader(int32_t track) const
+{
+    if (track < 0 || track >= static_cast<int32_t>(rowHeaders_.size()))
+        return nullptr;
+    return rowHeaders_[static_cast<size_t>(track)];
+}
+
+void cTrackArranger::SetAllRowStates(int32_t rowState)
+{
+    for (cTrackRowHeader* row : rowHeaders_)
+        row->SetRowState(rowState, STATE_SILENT);
+}
+
+void cTrackArranger::MuteRowsForSolo()
+{
+    for (cTrackRowHeader* row : rowHeaders_)
+        if (row->state != ROW_SOLO)
+            row->SetRowState(ROW_MUTED_BY_SOLO, STATE_SILENT);
+}
+
+int32_t cTrackArranger::CountRowsInState(int32_t rowState) const
+{
+    return static_cast<int32_t>(std::count_if(rowHeaders_.begin(), rowHeaders_.end(),
+                                              [rowState](const cTrackRowHeader* row) { return row->state == rowState; }));
+}
+
+int32_t cTrackArranger::CountSoloRows() const
+{
+    return CountRowsInState(ROW_SOLO);
+}
+
+int32_t cTrackArranger::CountMutedRows() const
+{
+    return CountRowsInState(ROW_MUTED) + CountRowsInState(ROW_MUTED_BY_SOLO);
+}
+
+void cTrackArranger::DrawRowHeaders(float atX, float atY, float drawHeight)
+{
+    rowHeaderArea_[0] = atX;
+    rowHeaderArea_[1] = atY;
+    rowHeaderArea_[2] = atX + kRowHeaderWidth;
+    rowHeaderArea_[3] = atY + drawHeight;
+    if (cellHeight_ <= 0.0f)
+        return;
+    SetClipViewport(atX, atY, kRowHeaderWidth, drawHeight);
+    const float zoom = Zoom();
+    int32_t track = firstTrack_;
+    for (float ry = atY + offsetY_; ry < atY + drawHeight && track < kSongTracks; ry += cellHeight_, ++track)
+        if (cTrackRowHeader* row = GetRowHeader(track))
+            row->Draw(atX, ry, zoom);
+}
+
+void cTrackArranger::SetEnvelopeView(int32_t view)
+{
+    if (!envelopes_)
+        return;
+    envelopes_->SetView(view);
+    const int32_t shown = envelopes_->GetView();
+    SetMouseMode(shown == ENVELOPE_VIEW_PAN      ? MOUSE_MODE_PAN_VIEW
+                 : shown == ENVELOPE_VIEW_VOLUME ? MOUSE_MODE_VOLUME_VIEW
+                                                 : MOUSE_MODE_IDLE);
+    for (cTrackRowHeader* row : rowHeaders_)
+        row->SetResetDisabled(shown == ENVELOPE_VIEW_OFF);
+}
+
+int32_t cTrackArranger::GetEnvelopeView() const
+{
+    return envelopes_ ? envelopes_->GetView() : ENVELOPE_VIEW_OFF;
+}
+
+void cTrackArranger::InvalidateOverlay()
+{
+    if (envelopes_)
+        envelopes_->Invalidate();
+}
+
+bool cTrackArranger::IsLoopLit() const
+{
+    if (const cTrackArrangerBottomBar* bar = parentGrid_ ? parentGrid_->GetArrangerBottomBar() : nullptr)
+        return bar->IsLoopOn();
+    return loopLit_ != 0;
+}
+
+void cTrackArranger::SetLoopLit(bool on)
+{
+    if (cTrackArrangerBottomBar* bar = parentGrid_ ? parentGrid_->GetArrangerBottomBar() : nullptr)
+        bar->SetLoopLit(on);
+    loopLit_ = on ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // and keeps the play position in view. There is one, reached program-wide through GetTrackArranger.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "arranger/clip_clipboard.h"
 #include "arranger/track_selection.h"
@@ -11,10 +12,12 @@
 #include "ui/value_ramp.h"
 
 class TrackGrid;
+class cArrangerEnvelopes;
 class cInterfaceButton;
 class cInterfaceMenu;
 class cInterfaceScrollBarHorizBack;
 class cInterfaceScrollBarVertBack;
+class cTrackRowHeader;
 class SoundClip;
 class SpriteBatch;
 class Sprite;
@@ -64,8 +67,21 @@ public:
     int32_t GetRangeEnd() const { return rangeEnd_; }
     void OnBarHeaderClick(int32_t bar);
     void SelectClipAt(int32_t track, int32_t bar);
-    // TODO(wire): GetRowHeader, SetAllRowStates, MuteRowsForSolo, CountSoloRows, CountMutedRows with the 99
-    // cTrackRowHeader rows
+    // Null outside 0..98.
+    cTrackRowHeader* GetRowHeader(int32_t track) const;
+    void SetAllRowStates(int32_t rowState);
+    // Every row not in solo becomes muted by the solo.
+    void MuteRowsForSolo();
+    int32_t CountSoloRows() const;
+    // Rows whose track is muted: by hand or by another row's solo.
+    int32_t CountMutedRows() const;
+    int32_t CountRowsInState(int32_t rowState) const;
+
+    // 1 pan, 2 volume, anything else off: the mouse mode and the row headers' reset buttons follow.
+    void SetEnvelopeView(int32_t view);
+    int32_t GetEnvelopeView() const;
+    void InvalidateOverlay();
+    cArrangerEnvelopes* GetEnvelopes() const { return envelopes_; }
     // New zoom over old zoom, from the bottom bar: the bars in view stay in view.
     void OnZoomChanged(float ratio);
     void SetCursor(int32_t track, int32_t bar);
@@ -100,9 +116,9 @@ public:
     bool IsPanSelectMode() const;
     bool IsVolSelectMode() const;
 
-    // The loop button's lit state.
-    bool IsLoopLit() const { return loopLit_ != 0; }
-    void SetLoopLit(bool on) { loopLit_ = on ? 1 : 0; }
+    // The loop button's lit state: the arranger bottom bar's loop button.
+    bool IsLoopLit() const;
+    void SetLoopLit(bool on);
     void SetMouseBlocked(bool on) { mouseBlocked_ = on ? 1 : 0; }
 
     TrackSelection& GetSelection() { return selection_; }
@@ -131,6 +147,8 @@ public:
     void ScrollBy(bool vertical, float pixels);
 
 private:
+    friend class cArrangerEnvelopes;
+
     void ReadLayout();
     void CreateButtons();
     float Zoom() const;
@@ -152,6 +170,7 @@ private:
     void DrawRubberBand();
     void DrawDragPreview(float mouseX, float mouseY);
     void DrawPlayPosition(float gx, float gy);
+    void DrawRowHeaders(float atX, float atY, float drawHeight);
     void FollowPlayback();
     void PlacePendingClip(bool addToPalette);
     void AskClipName();
@@ -213,12 +232,13 @@ private:
     float gridRect_[4] = {};
     int32_t gridObjectId_ = 0;
     int32_t mouseMode_ = MOUSE_MODE_IDLE;
-    // TODO(wire): the envelope drawing state and overlay texture (cPerfCurveAction) of mouse modes 3 to 6
+    cArrangerEnvelopes* envelopes_ = nullptr; // owned: the envelope drawing state and the overlay
     int32_t playStartBar_ = 0;
     int32_t rangeStart_ = 0;
     int32_t rangeEnd_ = 0;
     cInterfaceButton* selectButtons_[3] = {}; // clip, vol and pan select modes
     cInterfaceButton* muteButton_ = nullptr;
+    std::vector<cTrackRowHeader*> rowHeaders_; // owned, one a track
     float rowHeaderArea_[4] = {};
     cInterfaceMenu* contextMenu_ = nullptr; // owned; the dialogs own their answers
     cInterfaceScrollBarHorizBack* horizBar_ = nullptr; // owned
@@ -233,8 +253,7 @@ private:
     float resetButtonY_ = 2.0f;
     ValueRamp rubberBandPulse_;
     float rubberBandPulseValue_ = 0.0f;
-    // The loop button's lit state until the arranger bottom bar holds it.
-    // TODO(wire): cTrackBottomBar::IsLoopOn / SetLoopLit of the arranger bottom bar take over this byte
+    // The loop button's lit state while no arranger bottom bar is built.
     uint8_t loopLit_ = 0;
     SpriteBatch* cellBatch_ = nullptr; // owned
     TFunctor* songCleared_ = nullptr;  // owned; registered with the song

@@ -16,6 +16,9 @@
 #include <new>
 
 #include "arranger/track_arranger.h"
+#include "arranger/track_bottom_bar.h"
+#include "arranger/track_song_view.h"
+#include "arranger/track_top_bar.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
@@ -146,8 +149,16 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive, the master effects, the file manager, the CD screen, the sample
-    // studio, the top bar and the arranger bottom bar, the configuration, in this order, before the arranger
+    // TODO(wire): delete the clip archive, the master effects, the file manager, the CD screen and the sample
+    // studio first
+    delete songView_;
+    songView_ = nullptr;
+    delete topBar_;
+    topBar_ = nullptr;
+    delete arrangerBottomBar_;
+    arrangerBottomBar_ = nullptr;
+    currentBottomBar_ = nullptr;
+    // TODO(wire): delete the configuration screen here, before the arranger
     if (GetTrackArranger() == arranger_)
         SetTrackArranger(nullptr);
     delete arranger_;
@@ -189,27 +200,28 @@ void TrackGrid::Build()
     SetSwing(kInitialSwing);
     swingSent_ = -1.0f;
     GetSoundDriver().SetBPM(tempo_);
-    volume_ = kInitialVolume;
-    scope.masterVolume = volume_;
-    if (SoundClipQue* voices = GetSoundClipQue())
-        voices->SetMasterGain(volume_);
+    SetVolume(kInitialVolume);
 
-    // TODO(wire): the top bar, clip archive, master effects, file manager, CD screen, sample studio, arranger
-    // bottom bar (then its Build) and configuration, in this order, each with this as parent
     // A screen that cannot be made is left out: the program goes on without it.
     try {
+        topBar_ = new cTrackTopBar(this);
+        // TODO(wire): the clip archive, master effects, file manager, CD screen and sample studio, in this order
+        arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
+        arrangerBottomBar_->Build();
+        // TODO(wire): the configuration screen
         arranger_ = new cTrackArranger(this, scope.screenWidth);
     } catch (const std::exception& failure) {
         arranger_ = nullptr;
         WriteDebugLog("Couldn't build the arranger: %s\n", failure.what());
     }
     SetTrackArranger(arranger_);
+    songView_ = new cTrackSongView(this);
 
     trackScreenShown_ = 1;
     // TODO(wire): Background3D from the application folder + "Meshes\bigbackground.x" at camera distance -16.5
     panelOffset_ = ScaledY(kGridHeight);
     panelMode_ = PANEL_NONE;
-    // TODO(wire): current bottom bar := the arranger bottom bar
+    currentBottomBar_ = arrangerBottomBar_;
     bottomBarSwapping_ = 0;
     bottomBarMode_ = 0;
 
@@ -278,14 +290,16 @@ void TrackGrid::Render(float atX, float atY)
     // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
     bottomBarRamp_.Update();
     panelRamp_.Update();
-    // TODO(wire): the top bar's Render(0, 0)
+    if (topBar_)
+        topBar_->Render(0.0f, 0.0f);
     GlobalScope& scope = GetGlobalScope();
     if (trackScreenShown_) {
         DrawTimes(0.0f, 0.0f);
         if (gridHeight_ > kMinGridHeight && arranger_)
             arranger_->Draw(0.0f, gridTop_, scope.screenWidth - 5.0f, gridHeight_);
         RenderPanel();
-        // TODO(wire): the current bottom bar's Render(0, bottom-bar y)
+        if (currentBottomBar_)
+            currentBottomBar_->Render(0.0f, bottomBarY_);
     } else if (currentToolScreen_) {
         currentToolScreen_->Render(0.0f, toolScreenY_);
     }
@@ -358,7 +372,10 @@ void TrackGrid::DrawTimes(float atX, float atY)
 
 void TrackGrid::ShowTrackScreen()
 {
-    // TODO(wire): cTrackTopBar::EnableUndoRedo(true) and HighlightScreenButton(-1)
+    if (topBar_) {
+        topBar_->EnableUndoRedo(true);
+        topBar_->HighlightScreenButton(-1);
+    }
     currentToolScreen_ = nullptr;
     trackScreenShown_ = 1;
     currentScreenId_ = SCREEN_TRACK;
@@ -372,7 +389,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     // (cSampleStudio::IsCaptureActive); the file manager's listing marked for a refresh
     if (id == currentScreenId_)
         return false;
-    // TODO(wire): cTrackTopBar::EnableUndoRedo(false) when no plug-in editor object is open
+    if (topBar_ && !GetPluginManager().GetOpenPluginObject())
+        topBar_->EnableUndoRedo(false);
     switch (id) {
     case SCREEN_TRACK:
         ShowTrackScreen();
@@ -443,9 +461,7 @@ bool TrackGrid::IsAnimating() const
 
 bool TrackGrid::SetPanel(int32_t mode, bool animate)
 {
-    // TODO(wire): the arranger bottom bar's Stop button (child id 13) sent MSG_SET_STATE 0
-    if (arranger_)
-        arranger_->StopPlayback(true);
+    SendStopButtonOff();
     if (mode == panelMode_) {
         if (animate && panelMode_ != PANEL_NONE) {
             panelRamp_.Start(-1.0f, ScaledY(kGridHeight), std::fabs(panelRamp_.rate), 0, panelSlidOut_, &panelOffset_,
@@ -481,8 +497,8 @@ float TrackGrid::PreparePanelContent(int32_t mode)
         // TODO(wire): cFXChainList::SetMode(1); the master-effects screen's y word, unscaled
         return ScaledY(kGridHeight);
     case PANEL_PLUGINS:
-        // TODO(wire): the arranger bottom bar's Stop button sent MSG_SET_STATE 0, cFXChainList::SetMode(0) and
-        // PluginManager::OpenEditor on the clip at the arranger's cursor
+        SendStopButtonOff();
+        // TODO(wire): cFXChainList::SetMode(0) and PluginManager::OpenEditor on the clip at the arranger's cursor
         return ScaledY(kPluginPanelOffset);
     case PANEL_SAMPLE_STUDIO:
         // TODO(wire): cFXChainList::SetMode(2) and cSampleStudio::Open
@@ -535,8 +551,8 @@ void TrackGrid::SetBottomBarMode(int32_t mode, bool animate)
         pendingBottomBarMode_ = mode;
         return;
     }
-    // TODO(wire): current bottom bar := the arranger bottom bar for modes 0..3, the sample studio's
-    // cTrackSampleBottomBar for mode 4
+    // TODO(wire): the sample studio's cTrackSampleBottomBar as the current bottom bar for mode 4
+    currentBottomBar_ = arrangerBottomBar_;
     if (animate)
         bottomBarRamp_.Start(-1.0f, ScaledY(kBottomBarTop), rate, 0, bottomBarSlidIn_, &bottomBarY_, true);
     bottomBarMode_ = mode;
@@ -576,6 +592,14 @@ void TrackGrid::SetBPM(float bpm)
     plugins.BroadcastMessage(PLUGIN_MSG_SET_TEMPO, value, 0);
     plugins.BroadcastApplicationMessage(APP_MSG_SET_TEMPO, value, 0);
     plugins.SendApplicationMessageToOpen(APP_MSG_SET_TEMPO, value, 0);
+}
+
+void TrackGrid::SetVolume(float volume)
+{
+    volume_ = volume;
+    GetGlobalScope().masterVolume = volume;
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->SetMasterGain(volume);
 }
 
 void TrackGrid::Minimise()
@@ -667,8 +691,8 @@ uint32_t TrackGrid::GoToSampleStudio(void*, void*)
     // A tool screen that refuses to close only skips the return to the track screen.
     if (currentScreenId_ != SCREEN_TRACK)
         ToggleScreen(currentScreenId_);
-    // TODO(wire): the arranger bottom bar's sample-studio button (child id 4) sent MSG_SET_STATE 1, whose
-    // notification makes the bottom bar call SetPanel(4)
+    // The button's notification makes the bottom bar call SetPanel(4).
+    SendToBottomBar(BAR_SAMPLE_STUDIO, BUTTON_OFF);
     return 0;
 }
 
@@ -680,17 +704,33 @@ void TrackGrid::OnSampleStudioShortcut()
 
 void TrackGrid::LightPluginButton()
 {
-    // TODO(wire): MSG_SET_STATE 1 to the arranger bottom bar's plug-in button (child id 6)
+    // The bottom bar's answer opens the plug-in panel, or closes it when it is shown.
+    SendToBottomBar(BAR_PLUGINS, BUTTON_OFF);
 }
 
 void TrackGrid::UnlightPluginButton()
 {
-    // TODO(wire): MSG_SET_STATE 0 to the arranger bottom bar's plug-in button (child id 6)
+    SendToBottomBar(BAR_PLUGINS, 0);
 }
 
 void TrackGrid::UnlightArchiveButton()
 {
-    // TODO(wire): MSG_SET_STATE 0 to the arranger bottom bar's clip-archive button (child id 3)
+    SendToBottomBar(BAR_CLIP_ARCHIVE, 0);
+}
+
+void TrackGrid::SendToBottomBar(int32_t childId, int32_t newState)
+{
+    if (arrangerBottomBar_)
+        arrangerBottomBar_->SendToChild(childId, MSG_SET_STATE, reinterpret_cast<uintptr_t>(&newState));
+}
+
+void TrackGrid::SendStopButtonOff()
+{
+    // The bar's Stop answers by stopping the song.
+    if (arrangerBottomBar_)
+        SendToBottomBar(BAR_STOP, 0);
+    else if (arranger_)
+        arranger_->StopPlayback(true);
 }
 
 void TrackGrid::RenderBackdrop()
@@ -714,5 +754,7 @@ LRESULT TrackGrid::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void TrackGrid::DeleteDeviceObjects()
 {
+    if (topBar_)
+        topBar_->OnDeviceObjectsDeleted();
     // TODO(wire): the backdrop released and deleted
 }

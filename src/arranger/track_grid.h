@@ -11,6 +11,10 @@
 
 class cRavoUtility;
 class cTrackArranger;
+class cTrackArrangerBottomBar;
+class cTrackBottomBar;
+class cTrackSongView;
+class cTrackTopBar;
 class TFunctor;
 
 // What SetScreen switches to.
@@ -88,6 +92,11 @@ public:
     // The song keeps the swing too: its file reads and writes it there.
     void SetSwing(float swing);
     float GetVolume() const { return volume_; }
+    // The master volume 0..1: the global scope's and the voice mixer's gain too.
+    void SetVolume(float volume);
+    cTrackTopBar* GetTopBar() const { return topBar_; }
+    cTrackArrangerBottomBar* GetArrangerBottomBar() const { return arrangerBottomBar_; }
+    cTrackBottomBar* GetCurrentBottomBar() const { return currentBottomBar_; }
     cTrackArranger* GetArranger() const { return arranger_; }
     int32_t GetScreenId() const { return currentScreenId_; }
     int32_t GetPanelMode() const { return panelMode_; }
@@ -113,15 +122,22 @@ private:
     void ShowTrackScreen();
     void LoadDemoSongOnFirstRun();
     void SendSwing();
+    // MSG_SET_STATE with the state to the arranger bottom bar's child.
+    void SendToBottomBar(int32_t childId, int32_t newState);
+    void SendStopButtonOff();
 
-    // TODO(wire): cCDBurner (screen 3), cTrackTopBar, cTrackArrangerBottomBar and the current cTrackBottomBar,
-    // VUmeter and CPUmeter (the children), cSoundClipArchive (panel 1), cMasterEffects (panel 2), cFileManager
-    // (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and Background3D, each built by Build.
+    // TODO(wire): cCDBurner (screen 3), VUmeter and CPUmeter (the children), cSoundClipArchive (panel 1),
+    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
+    // Background3D, each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
     float swingSent_ = -1.0f;
     float volume_ = 0.75f;
+    cTrackTopBar* topBar_ = nullptr;
+    cTrackArrangerBottomBar* arrangerBottomBar_ = nullptr;
+    cTrackBottomBar* currentBottomBar_ = nullptr; // the arranger's bar, or the sample studio's
+    cTrackSongView* songView_ = nullptr;           // owned: what a song load shows on the screens
     float gridTop_ = 100.0f;
     float gridHeight_ = 578.0f;
     float timeCurX_ = 193.0f;

@@ -26,11 +26,11 @@ uint32_t TrackSelection::ModeFlags() const
     uint32_t flags = 0;
     if (owner_ && owner_->IsClipSelectMode())
         flags |= CELL_SEL_CLIP;
-    // The button drawn as the pan mode picks the volume curves, the one drawn as the volume mode the pan curves.
+    // Each curve button selects the curve its face and its tool tip name.
     if (owner_ && owner_->IsPanSelectMode())
-        flags |= CELL_SEL_VOLUME;
-    if (owner_ && owner_->IsVolSelectMode())
         flags |= CELL_SEL_PAN;
+    if (owner_ && owner_->IsVolSelectMode())
+        flags |= CELL_SEL_VOLUME;
     return flags;
 }
 
@@ -125,9 +125,9 @@ void TrackSelection::DeleteCells()
     if (owner_ && owner_->IsClipSelectMode())
         mask |= CELL_RESET_CLIP;
     if (owner_ && owner_->IsVolSelectMode())
-        mask |= CELL_RESET_PAN;
-    if (owner_ && owner_->IsPanSelectMode())
         mask |= CELL_RESET_VOLUME;
+    if (owner_ && owner_->IsPanSelectMode())
+        mask |= CELL_RESET_PAN;
     SongData& song = GetSongData();
     for (const SelectedCell& entry : cells_)
         song.ResetCells(entry.track, entry.track, entry.bar, entry.bar, mask);

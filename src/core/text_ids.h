@@ -29,4 +29,6 @@ enum TextId : int {
     TEXT_SONG_MISSING_PLUGIN = 262, // before "^" and the missing plug-in's text
     TEXT_CLIP_MISSING_PLUGIN = 263, // the same for a clip file
     TEXT_CANNOT_OPEN_CLIP = 264,    // before the clip file's path
+    // The track screen's row headers.
+    TEXT_RESET_CURVE_QUESTION = 196,
 };

@@ -135,15 +135,15 @@ void EnsureTempFolder()
 // What the header gives the song in memory: tempo to the driver, gain to the scope and the voice mixer.
 void ApplyHeader(const SongFileHeader& header)
 {
-    // TODO(wire): cTrackArrangerBottomBar::SetBPM(tempo), whose handler calls TrackGrid::SetBPM; until the bar
-    // exists the driver takes the tempo here
+    // Without a screen to show it (the tests, the mixdown tools) the song takes its header here as well.
     GetSoundDriver().SetBPM(header.tempo);
     GetGlobalScope().masterVolume = header.masterGain;
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->SetMasterGain(header.masterGain);
     GetSongData().SetSwing(header.swing);
-    // TODO(wire): cTrackArrangerBottomBar::SetVolume(gain x 100), SetBPM(tempo) and SetSwing(swing x 100), which
-    // give TrackGrid its volume and swing
+    // The bottom bar's sliders take the values through their notifying path, which reaches the root screen.
+    if (SongLoadView* view = LoadSave::GetView())
+        view->OnSongHeader(header.tempo, header.masterGain, header.swing);
 }
 
 #pragma pack(push, 1)
@@ -587,6 +587,22 @@ HRESULT LoadSave::Open(const char* path)
     return S_OK;
 }
 
+namespace {
+
+SongLoadView* g_songLoadView = nullptr;
+
+} // namespace
+
+void LoadSave::SetView(SongLoadView* view)
+{
+    g_songLoadView = view;
+}
+
+SongLoadView* LoadSave::GetView()
+{
+    return g_songLoadView;
+}
+
 HRESULT LoadSave::LoadSong(const char* path, bool quiet)
 {
     LoadSave loader;
@@ -716,8 +732,9 @@ void LoadSave::ReadChunk(uint32_t id, uint32_t size)
             mix && std::isfinite(volume) && std::isfinite(pan)) {
             mix->volume = volume;
             mix->pan = pan;
-            // TODO(wire): cTrackArranger::GetRowHeader(track), cTrackRowHeader::SetVolumeSilent(volume) and
-            // SetPanSilent(pan)
+            // The row header's gauges are what the mixer reads from now on.
+            if (SongLoadView* view = GetView())
+                view->OnTrackMix(static_cast<int>(track), volume, pan);
         }
         Skip(size - kTrackBodySize);
         return;
@@ -935,9 +952,10 @@ void LoadSave::Finish()
     song.SetModified(false);
     if (UndoManager* undo = GetGlobalScope().undoManager)
         undo->Clear();
-    // TODO(wire): cTrackArranger's refresh flag set; PluginManager::RefillChainList (cFXChainList::FillEntries);
-    // cTrackBottomBar::SetLoopLit(false); cFileManager's song name field := the file name without folder,
-    // extension and archive date stamp (cFileManager::StripArchiveDatePrefix)
+    // TODO(wire): cTrackArranger's refresh flag set; PluginManager::RefillChainList (cFXChainList::FillEntries)
+    // The view unlights the loop button and names the song after its file.
+    if (SongLoadView* view = GetView())
+        view->OnSongLoaded(songPath_.c_str());
     if (FXChainPalette* chains = GetFXChainPalette())
         missing_.insert(missing_.end(), chains->GetMissing().begin(), chains->GetMissing().end());
     // Each text once, where it occurred last.

@@ -66,6 +66,20 @@ static_assert(offsetof(SongClipRecord, riffBytes) == 308);
 constexpr uint32_t kSongPreambleSize = 8;
 constexpr uint32_t kSongBodyOffset = kSongPreambleSize + sizeof(SongFileHeader); // 272
 
+// What the screens show of a song as it loads. The song layer sits below them, so the track screen registers
+// itself here (LoadSave::SetView) and the loader tells it what it reads.
+class SongLoadView
+{
+public:
+    virtual ~SongLoadView() = default;
+    // The song in memory has been emptied and the header read: the mix and the transport's settings.
+    virtual void OnSongHeader(float tempo, float masterGain, float swing) = 0;
+    // A track's volume (percent) and pan.
+    virtual void OnTrackMix(int track, float volume, float pan) = 0;
+    // The song is complete; path is the file it came from.
+    virtual void OnSongLoaded(const char* path) = 0;
+};
+
 class LoadSave
 {
 public:
@@ -106,6 +120,9 @@ public:
 
     // Clears the undo history and the song, then opens and reads the whole file on a loader of its own.
     static HRESULT LoadSong(const char* path, bool quiet);
+    // The view every load tells, or null; not owned.
+    static void SetView(SongLoadView* view);
+    static SongLoadView* GetView();
     // The 264 bytes after the magic into out (zeros where the file has none): false when it cannot be read.
     static bool ReadSongHeader(const char* path, SongFileHeader* out);
 

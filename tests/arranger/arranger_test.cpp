@@ -317,7 +317,7 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
     arranger_->SetVolSelectMode(true);
     arranger_->GetSelection().SelectClipAt(3, 3);
     EXPECT_EQ(arranger_->GetSelection().GetCells().size(), 1u);
-    EXPECT_EQ(GetSongData().GetCell(3, 3)->selectionFlags, CELL_SEL_PAN);
+    EXPECT_EQ(GetSongData().GetCell(3, 3)->selectionFlags, CELL_SEL_VOLUME) << "the volume button selects volume";
     arranger_->GetSelection().Clear();
     arranger_->SetVolSelectMode(false);
     arranger_->SetClipSelectMode(true);
