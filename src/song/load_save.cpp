@@ -852,9 +852,13 @@ void LoadSave::ReadClip(uint32_t size)
         std::memcpy(riff->presetName, kDemoPresetName, std::strlen(kDemoPresetName));
     }
     plugins.SendApplicationMessage(header.pluginId, APP_MSG_LOAD_SONG_RIFF, reinterpret_cast<uintptr_t>(riff), n);
-    if (!clip->ResizeRiff(clip->riff->size)) {
+    // The block may grow to what the plug-in's own data needs, never to a size only the file claims.
+    const uint32_t room = std::max(n, static_cast<uint32_t>(std::max(plugins.GetRiffDataSize(header.pluginId), 0)));
+    if (clip->riff->size > room || !clip->ResizeRiff(clip->riff->size)) {
         AssertFailure(kAssertSource, kAssertRiffResize);
         clip->riffSize = n;
+        // A plug-in that writes the block by its stated size must not read past it.
+        clip->riff->size = n;
     }
     lastClip_ = clip;
 }

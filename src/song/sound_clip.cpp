@@ -378,8 +378,11 @@ HRESULT SoundClip::Write(FILE* file)
         }
     }
     // A plug-in that writes nothing of its own has its block stored as it stands, so the clip still loads.
+    // The reader takes as many bytes as the block's header states, so no more are written: spare allocated
+    // bytes would stand between the block and the chain.
     if (dataStart < 0 || std::ftell(file) == dataStart) {
-        if (std::fwrite(riff, 1, riffAllocated, file) != riffAllocated)
+        const uint32_t stored = std::min(riff->size, riffAllocated);
+        if (std::fwrite(riff, 1, stored, file) != stored)
             return E_FAIL;
     }
     if (fxChain && FAILED(fxChain->Write(file)))

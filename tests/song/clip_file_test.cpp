@@ -7,12 +7,14 @@
 
 #include "common/case_name.h"
 #include "common/delay_items.h"
+#include "common/plugin_folder.h"
 #include "common/sample_song.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "feedbackdelay/feedback_delay_riff.h"
 #include "fx/fx_chain.h"
 #include "fx/fx_chain_palette.h"
+#include "fx/plugin_manager.h"
 #include "sampleplayer/sample_player_riff.h"
 #include "song/palette_lists.h"
 #include "song/sound_clip.h"
@@ -101,6 +103,34 @@ TEST_F(ClipFileTest, RoundTripKeepsTheDataLengthAndChain)
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(delay->delayMs, 150u);
     clip.SetFXChain(nullptr);
+    clip.Unload();
+}
+
+TEST_F(ClipFileTest, BlockOfAPluginThatWritesNothingKeepsItsChain)
+{
+    // The spy writes no data of its own; its block here is shorter than the spy's riff size, so more is
+    // allocated than the block's header states.
+    const std::string folder = MakePluginFolder("clip-spies", {TestPluginLibrary("spy_alpha.so"),
+                                                               ShippedPluginLibrary("feedbackdelay.so")});
+    ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
+    constexpr uint32_t kSpyId = 30;
+    constexpr uint32_t kStated = 180;
+    ClipInfo info{};
+    SoundClip written;
+    ASSERT_NE(written.NewClip(kStated, kSpyId, 1, 0, 0, info), nullptr);
+    ASSERT_GT(written.riffAllocated, kStated);
+    auto* chain = new FXChain;
+    chain->SetItem(0, MakeDelayItem(90, 0.4f, 0.3f), true);
+    written.SetFXChain(chain);
+    ASSERT_EQ(written.Save("spy.SCL"), S_OK);
+    written.SetFXChain(nullptr);
+    written.Unload();
+
+    SoundClip clip;
+    ASSERT_EQ(clip.Load("spy.SCL", true), S_OK);
+    EXPECT_EQ(clip.riff->size, kStated);
+    ASSERT_NE(clip.fxChain, nullptr) << "the chain was lost behind the block's spare bytes";
+    EXPECT_NE(clip.fxChain->GetItemRiff(0), nullptr);
     clip.Unload();
 }
 

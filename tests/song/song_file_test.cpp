@@ -383,6 +383,22 @@ TEST_F(SongFileTest, StampedClipSizeUsesItsLow24Bits)
     EXPECT_EQ(GetSongData().GetClipAt(0, 0)->riffSize, 440u);
 }
 
+TEST_F(SongFileTest, ClipBlockStatingMoreThanItsDataIsNotGrownToIt)
+{
+    // A few hundred bytes in the file must not become a block of many megabytes in memory.
+    std::string riff = PlayerRiff(kImpulsePath);
+    const uint32_t stated = SoundClip::kMaxRiffBytes;
+    std::memcpy(riff.data() + offsetof(ClipRiffHeader, size), &stated, 4);
+    WriteWholeFile(TestFolder() + "bloated.pm7",
+                   File(Header(1.0f, 120.0f), Body(ClipRecord(riff) + Positions({{0, 0}}))));
+    ASSERT_EQ(LoadSave::LoadSong("bloated.pm7", true), S_OK);
+    const SoundClip* clip = GetSongData().GetClipAt(0, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->riffSize, riff.size());
+    EXPECT_LE(clip->riffAllocated, riff.size());
+    EXPECT_EQ(clip->riff->size, riff.size()) << "the block still claims more than it holds";
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 struct DemoPathCase
 {
