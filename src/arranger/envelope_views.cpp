@@ -226,7 +226,7 @@ void cArrangerEnvelopes::StartDraw()
     const MouseRecord& mouse = GetGlobalScope().inputState.GetMouse();
     pressCellY_ = owner_->cellY_;
     envelopeTrack_ = owner_->mouseTrack_;
-    lockValue_ = -1.0f;
+    lockValue_ = kNoLock;
     lastBar_ = -1;
     lastStep_ = -1;
     lastValue_ = -1.0f;
@@ -282,11 +282,11 @@ void cArrangerEnvelopes::ApplyValue(float value)
 {
     const int32_t step = StepFromMouse();
     if (!straightMode_ && IsVirtualKeyDown(VK_SHIFT)) {
-        if (lockValue_ == -1.0f)
+        if (lockValue_ == kNoLock)
             lockValue_ = value;
         value = lockValue_;
     } else {
-        lockValue_ = -1.0f;
+        lockValue_ = kNoLock;
     }
     dirtyFrom_ = dirtyTo_ = owner_->mouseBar_;
     WriteSegment(step, value);

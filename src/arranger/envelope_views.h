@@ -119,7 +119,9 @@ private:
     int32_t textureHeight_ = 0;
     float pressCellY_ = 0.0f;
     int32_t envelopeTrack_ = 0;
-    float lockValue_ = -1.0f;
+    // None held: a value neither curve can take, since -1 is full left pan.
+    static constexpr float kNoLock = -2.0f;
+    float lockValue_ = kNoLock;
     int32_t dirtyFrom_ = 0;
     int32_t dirtyTo_ = 0;
     uint8_t straightMode_ = 1;

@@ -619,6 +619,10 @@ void cTrackArranger::UpdateMouse()
     if (!inside || mouseBlocked_ || cellWidth_ <= 0.0f || cellHeight_ <= 0.0f) {
         if (mouseMode_ == MOUSE_MODE_RUBBER_BAND)
             UpdateRubberBand();
+        // A drag let go of outside the grid goes back where it came from: a move would otherwise stay out of the
+        // song until the pointer came back, and drop wherever it came back.
+        if (mouseMode_ == MOUSE_MODE_CLIP_DRAG && !input.GetLeftButton().down)
+            EndClipDrag(false);
         // A stroke goes on outside the grid, so that its release is seen wherever it comes.
         if ((mouseMode_ == MOUSE_MODE_VOLUME_DRAW || mouseMode_ == MOUSE_MODE_PAN_DRAW) && envelopes_)
             envelopes_->UpdateMouse();
@@ -738,18 +742,28 @@ void cTrackArranger::UpdateClipDrag()
             SetCursorShape(clipboard_.Fits(mouseTrack_, mouseBar_) ? IDC_ARROW : IDC_NO);
         return;
     }
-    scope.focusManager.ReleaseFocus(static_cast<uint32_t>(gridObjectId_));
+    EndClipDrag(true);
+}
+
+void cTrackArranger::EndClipDrag(bool overGrid)
+{
+    GetGlobalScope().focusManager.ReleaseFocus(static_cast<uint32_t>(gridObjectId_));
     SetCursorShape(IDC_ARROW);
     SetMouseMode(MOUSE_MODE_IDLE);
-    if (clipboard_.Fits(mouseTrack_, mouseBar_)) {
+    if (overGrid && clipboard_.Fits(mouseTrack_, mouseBar_)) {
         selection_.SelectPasted(mouseTrack_, mouseBar_, clipboard_);
         RecordAction(new cPasteAction(mouseTrack_, mouseBar_, clipboard_));
         clipboard_.Paste(mouseTrack_, mouseBar_, true);
     } else {
+        // A move's cut is in the history already: its paste back goes in after it, so that a redo of the cut
+        // puts the clips back too rather than leaving them out of the song.
+        if (clipboard_.cutFlag)
+            RecordAction(new cPasteAction(dragOriginTrack_, dragOriginBar_, clipboard_));
         clipboard_.Paste(dragOriginTrack_, dragOriginBar_, true);
         selection_.SelectPasted(dragOriginTrack_, dragOriginBar_, clipboard_);
     }
-    EdgeScroll(true);
+    if (overGrid)
+        EdgeScroll(true);
 }
 
 void cTrackArranger::StartRubberBand()

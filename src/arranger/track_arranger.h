@@ -157,6 +157,8 @@ private:
     void UpdateMouse();
     void UpdateIdleMouse();
     void UpdateClipDrag();
+    // The drop at the mouse cell when it fits there and the release was over the grid; else back to the origin.
+    void EndClipDrag(bool overGrid);
     void UpdateRubberBand();
     void StartRubberBand();
     void StartClipDrag(bool cut);

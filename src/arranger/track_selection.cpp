@@ -41,8 +41,14 @@ void TrackSelection::AddCell(int32_t track, int32_t bar)
         AssertFailure(kAssertSource, 44);
         return;
     }
+    // A band covers every cell of a clip inside it, and each of them selects the whole span: a cell is listed
+    // once, or letting go of it would leave a copy behind that a delete or a drag still takes.
+    const bool listed = cell->selectionFlags != 0 &&
+                        std::any_of(cells_.begin(), cells_.end(),
+                                    [cell](const SelectedCell& entry) { return entry.cell == cell; });
     cell->selectionFlags = ModeFlags();
-    cells_.push_back(SelectedCell{bar, track, cell});
+    if (!listed)
+        cells_.push_back(SelectedCell{bar, track, cell});
 }
 
 void TrackSelection::SelectClipAt(int32_t track, int32_t bar)

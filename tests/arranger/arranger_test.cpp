@@ -96,6 +96,25 @@ TEST_F(ArrangerTest, ARubberBandFromAnEmptyCellSelectsTheClipsItCovers)
     (void)b;
 }
 
+TEST_F(ArrangerTest, AClipWhollyInsideARubberBandIsListedOnceAndShiftClickLetsItGo)
+{
+    SoundClip* clip = PlaceClip(2, 2, 2);
+    Play({{InputStep::MOVE, static_cast<int>(CellX(1)), static_cast<int>(CellY(1))},
+          {InputStep::PRESS_LEFT},
+          {InputStep::MOVE, static_cast<int>(CellX(4)), static_cast<int>(CellY(3))},
+          {InputStep::FRAMES, 2},
+          {InputStep::RELEASE_LEFT}});
+    EXPECT_EQ(arranger_->GetSelection().GetCells().size(), 2u) << "one entry a cell of the clip";
+    HoldKey(SDL_SCANCODE_LSHIFT, true);
+    ClickCell(2, 2);
+    HoldKey(SDL_SCANCODE_LSHIFT, false);
+    EXPECT_TRUE(arranger_->GetSelection().IsEmpty());
+    if (!arranger_->GetSelection().IsEmpty()) // as the Delete key and the menu's Delete
+        arranger_->DeleteSelection();
+    EXPECT_EQ(ClipAt(2, 2), clip) << "a clip let go of is not deleted with the selection";
+    EXPECT_EQ(CountClipCells(clip), 2);
+}
+
 TEST_F(ArrangerTest, APressOnACellsLowerStripStartsARubberBandEvenOverAClip)
 {
     PlaceClip(2, 2, 1);
@@ -159,6 +178,42 @@ TEST_F(ArrangerTest, AMoveDroppedWhereItDoesNotFitGoesBackToWhereItCameFrom)
     EXPECT_EQ(ClipAt(1, 2), clip);
     EXPECT_EQ(ClipAt(2, 3), nullptr);
     EXPECT_EQ(ClipAt(2, 4), other);
+}
+
+TEST_F(ArrangerTest, AMoveThatWentBackIsKeptThroughUndoAndRedo)
+{
+    SoundClip* clip = PlaceClip(1, 1, 2);
+    PlaceClip(2, 4, 1);
+    HoldKey(SDL_SCANCODE_LCTRL, true);
+    DragCell(1, 1, 2, 3); // does not fit: back to where it came from
+    HoldKey(SDL_SCANCODE_LCTRL, false);
+    ASSERT_EQ(ClipAt(1, 1), clip);
+    History().Undo();
+    EXPECT_EQ(ClipAt(1, 1), clip);
+    History().Redo();
+    EXPECT_EQ(ClipAt(1, 1), clip) << "redoing the move's first half does not take the clip out of the song";
+    EXPECT_EQ(CountClipCells(clip), 2);
+}
+
+TEST_F(ArrangerTest, AMoveReleasedOutsideTheGridGoesBackAndIsNotDroppedWhereThePointerReturns)
+{
+    SoundClip* clip = PlaceClip(1, 1, 2);
+    const float* rect = arranger_->GetGridRect();
+    const int outsideY = static_cast<int>(rect[1]) - 60; // over the bar header and the top bar
+    HoldKey(SDL_SCANCODE_LCTRL, true);
+    Play({{InputStep::MOVE, static_cast<int>(CellX(1)), static_cast<int>(CellY(1))},
+          {InputStep::PRESS_LEFT},
+          {InputStep::MOVE, static_cast<int>(CellX(3)), static_cast<int>(CellY(2))},
+          {InputStep::MOVE, static_cast<int>(CellX(3)), outsideY},
+          {InputStep::RELEASE_LEFT},
+          {InputStep::FRAMES, 2}});
+    HoldKey(SDL_SCANCODE_LCTRL, false);
+    EXPECT_EQ(arranger_->GetMouseMode(), MOUSE_MODE_IDLE) << "the release ends the drag";
+    EXPECT_EQ(ClipAt(1, 1), clip) << "the moved clip is back in the song";
+    EXPECT_EQ(ClipAt(1, 2), clip);
+    Play({{InputStep::MOVE, static_cast<int>(CellX(5)), static_cast<int>(CellY(6))}, {InputStep::FRAMES, 2}});
+    EXPECT_EQ(ClipAt(6, 5), nullptr) << "coming back over the grid drops nothing";
+    EXPECT_EQ(CountClipCells(clip), 2);
 }
 
 TEST_F(ArrangerTest, ACopyDroppedWhereItDoesNotFitChangesNothingAndAddsNoUndoStep)

@@ -226,6 +226,30 @@ TEST_F(Envelopes, ShiftHoldsTheValueOfTheMomentItWasFirstSeen)
         EXPECT_FLOAT_EQ(Point(2, step, true), 1.0f) << step;
 }
 
+TEST_F(Envelopes, ShiftHoldsFullLeftPanToo)
+{
+    ShowView(ENVELOPE_VIEW_PAN);
+    HoldKey(SDL_SCANCODE_LCTRL, true);
+    MoveTo(StepX(2, 0), RowY(3, 2.0f));
+    ControlFrames(1);
+    PressLeft();
+    ControlFrames(1);
+    // Down below the strip, where the pan is -1, and Shift first seen there.
+    MoveTo(StepX(2, 1), RowY(3, 26.0f));
+    ControlFrames(1);
+    HoldKey(SDL_SCANCODE_LSHIFT, true);
+    MoveTo(StepX(2, 2), RowY(3, 26.0f));
+    ControlFrames(1);
+    for (int step = 3; step < 12; ++step) {
+        MoveTo(StepX(2, step), RowY(3, 5.0f));
+        ControlFrames(1);
+    }
+    ReleaseLeft();
+    ControlFrames(1);
+    for (int step = 2; step < 12; ++step)
+        EXPECT_FLOAT_EQ(Point(2, step, false), -1.0f) << step;
+}
+
 TEST_F(Envelopes, AReleaseOutsideTheGridEndsTheStroke)
 {
     ShowView(ENVELOPE_VIEW_PAN);
