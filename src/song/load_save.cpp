@@ -569,8 +569,8 @@ HRESULT LoadSave::Open(const char* path)
     unpackedSize_ = static_cast<uint64_t>(size);
     position_ = 0;
 
-    // TODO(wire): cTrackArranger::ResetSong empties the song on the arranger. Until it exists the song model is
-    // emptied here: cells, track headers, voices, the clip and FX-chain palettes and the undo history.
+    // The song model is emptied here (cells, track headers, voices, the clip and FX-chain palettes, the undo
+    // history); the screens above hear of it through the song's clear listeners, as the arranger resets its view.
     SongData& song = GetSongData();
     song.ClearAll();
     song.Init();

@@ -160,8 +160,8 @@ public:
     // True when the load is complete or has failed; the loader then gives the result.
     bool ReadNextSongChunk();
     LoadSave& GetLoader() { return loader; }
-    // The song's swing, 0..0.99, kept with the song and handed to the instruments.
-    // TODO(wire): TrackGrid keeps the swing with its slider; the song file reads and writes it here until then.
+    // The song's swing, 0..0.99, kept with the song (its file reads and writes it here); the root screen's slider
+    // sets it and hands it to the instruments.
     float GetSwing() const { return swing_; }
     void SetSwing(float swing);
     // The sprites every cell draws with (SongCell::Draw), looked up by the first Init.
