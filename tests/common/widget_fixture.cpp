@@ -78,8 +78,24 @@ void WidgetTest::TearDown()
         scope.undoManager = nullptr;
     delete ownUndo_;
     ownUndo_ = nullptr;
+    if (ownSounds_) {
+        scope.interfaceSounds = savedSounds_;
+        delete ownSounds_;
+        ownSounds_ = nullptr;
+    }
     SetTimeSource(nullptr);
     GfxTest::TearDown();
+}
+
+SoundFXManager& WidgetTest::InstallInterfaceSounds()
+{
+    if (!ownSounds_) {
+        ownSounds_ = new SoundFXManager();
+        ownSounds_->Enable(true);
+        savedSounds_ = Scope().interfaceSounds;
+        Scope().interfaceSounds = ownSounds_;
+    }
+    return *ownSounds_;
 }
 
 uint32_t WidgetTest::Now()

@@ -11,6 +11,7 @@
 
 class Sprite;
 class Font;
+class SoundFXManager;
 struct GlobalScope;
 class UndoManager;
 
@@ -90,6 +91,10 @@ protected:
     Font* FontNamed(const char* name) const;
     GlobalScope& Scope() const;
 
+    // An enabled interface-sound manager in the scope until the test ends; its requests are seen in pending, so
+    // no sound file is needed.
+    SoundFXManager& InstallInterfaceSounds();
+
     // The drawn frame's pixel, ARGB.
     uint32_t Pixel(int x, int y) const { return PixelAt(x, y); }
     // The colour a sprite's pixel shows in when drawn in white over the black clear colour (colour key gone).
@@ -99,4 +104,6 @@ private:
     void PushEvent(const void* event);
     void Deliver();
     UndoManager* ownUndo_ = nullptr;
+    SoundFXManager* ownSounds_ = nullptr;
+    SoundFXManager* savedSounds_ = nullptr;
 };

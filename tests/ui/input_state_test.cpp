@@ -182,17 +182,9 @@ protected:
     void SetUp() override
     {
         InputTest::SetUp();
-        sounds_ = std::make_unique<SoundFXManager>();
-        sounds_->Enable(true);
-        Scope().interfaceSounds = sounds_.get();
+        sounds_ = &InstallInterfaceSounds();
     }
-    void TearDown() override
-    {
-        Scope().interfaceSounds = nullptr;
-        sounds_.reset();
-        InputTest::TearDown();
-    }
-    std::unique_ptr<SoundFXManager> sounds_;
+    SoundFXManager* sounds_ = nullptr;
 };
 
 TEST_P(DoubleClicks, TwoPressesCloseInTimeAndPlace)

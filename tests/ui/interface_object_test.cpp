@@ -23,18 +23,9 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        // Requests are seen in pending; no sound file is needed for that.
-        sounds_ = std::make_unique<SoundFXManager>();
-        sounds_->Enable(true);
-        Scope().interfaceSounds = sounds_.get();
+        sounds_ = &InstallInterfaceSounds();
     }
-    void TearDown() override
-    {
-        Scope().interfaceSounds = nullptr;
-        sounds_.reset();
-        WidgetTest::TearDown();
-    }
-    std::unique_ptr<SoundFXManager> sounds_;
+    SoundFXManager* sounds_ = nullptr;
 };
 
 TEST_F(InterfaceObjectTest, IdsComeFromTheFocusManagerInCreationOrder)

@@ -67,16 +67,12 @@ protected:
         WidgetTest::SetUp();
         if (HasFatalFailure())
             return;
-        sounds_ = std::make_unique<SoundFXManager>();
-        sounds_->Enable(true);
-        savedSounds_ = Scope().interfaceSounds;
+        sounds_ = &InstallInterfaceSounds();
         savedHolder_ = Scope().popupMenuHolder;
-        Scope().interfaceSounds = sounds_.get();
         Scope().popupMenuHolder = &holder_;
     }
     void TearDown() override
     {
-        Scope().interfaceSounds = savedSounds_;
         Scope().popupMenuHolder = savedHolder_;
         WidgetTest::TearDown();
     }
@@ -113,11 +109,10 @@ protected:
     static int RowY(const cMenuEntry* row) { return static_cast<int>(row->y + row->height / 2); }
 
     cPopupMenuHolder holder_;
-    std::unique_ptr<SoundFXManager> sounds_;
+    SoundFXManager* sounds_ = nullptr;
     uint32_t sound_ = SFX_NONE;
 
 private:
-    SoundFXManager* savedSounds_ = nullptr;
     cPopupMenuHolder* savedHolder_ = nullptr;
 };
 
