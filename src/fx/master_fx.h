@@ -17,6 +17,8 @@ public:
     void SetItem(int32_t slot, FXChainItem* item, bool deleteOld) override;
     // out = in, then every effect of the chain on out, whatever it reports.
     HRESULT Process(float* out, const float* in, int32_t count);
+    // True when every effect that runs reported after its last block that it has finished.
+    bool IsIdle() const;
     // The items and instances of the record replace the chain's own.
     HRESULT Read(FILE* file) override;
     void ResetName();
