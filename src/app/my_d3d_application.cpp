@@ -267,8 +267,11 @@ HRESULT CMyD3DApplication::Render()
     // before, the trackers would find it fresh again.
     if (restored)
         scope.inputState.ConsumeClicks();
+    // The scene is open before the shortcuts run: an undo or redo that repaints (an envelope overlay) draws, and
+    // outside a scene every draw call fails.
+    const bool inScene = SUCCEEDED(device->BeginScene());
     DispatchShortcuts();
-    if (FAILED(device->BeginScene()))
+    if (!inScene)
         return S_OK;
     // The open menu takes the live input first; the screens then see the neutral set.
     if (scope.popupMenuHolder)
