@@ -54,6 +54,7 @@
 #include "platform/window/virtual_keys.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
@@ -1492,8 +1493,8 @@ void cTrackArranger::ResetSong()
     ClearClipAndChainPalettes();
     if (FXChainPalette* chains = GetFXChainPalette())
         chains->Add(new FXChain);
-    // TODO(wire): the sample palette cleared (Palette<cSamplePaletteEntry>::Clear) with the sample studio's
-    // cSamplePaletteEntry
+    // Samples that a clip's instrument still counts stay.
+    ClearSamplePalette();
     GetPluginManager().BroadcastSamplesChanged();
     if (MasterFX* master = GetMasterFX())
         master->ClearItems();
@@ -1544,8 +1545,7 @@ void cTrackArranger::ClearSamples()
     if (scope.undoManager)
         scope.undoManager->Clear();
     StopVoicesAndEffects();
-    // TODO(wire): every entry of the sample palette released (Palette<cSamplePaletteEntry>::Clear) with the
-    // sample studio's cSamplePaletteEntry
+    ClearSamplePalette();
     GetPluginManager().BroadcastSamplesChanged();
 }
 
