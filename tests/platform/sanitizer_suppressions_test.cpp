@@ -2,6 +2,7 @@
 // reported, though SDL's frames lie below it on the stack. Only the thread-sanitizer build can tell.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -55,8 +56,8 @@ TEST(SanitizerSuppressions, ARaceInOurCallbackOnAnSDLThreadIsReported)
     if (!kThreadSanitizer)
         GTEST_SKIP() << "only the thread-sanitizer build watches for races";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RaceThroughTheAudioCallback(), ::testing::Not(::testing::ExitedWithCode(0)),
-                "ThreadSanitizer: data race");
+    const auto stopped = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+    EXPECT_EXIT(RaceThroughTheAudioCallback(), stopped, "ThreadSanitizer: data race");
 }
 
 } // namespace
