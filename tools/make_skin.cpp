@@ -805,6 +805,20 @@ void DrawGauge(Canvas& c, const SpriteSpec& spec)
     c.Fill([](float, float) { return true; }, Vertical(top, spec.state == "vol" ? kAccentBottom : top, 0.0f, h));
 }
 
+// The level meters' bars: the right end is what a quiet level shows, the left end full scale, in the accent
+// running hot towards red. "column" is the same ramp upright, full scale at the top.
+void DrawMeter(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Colour hot = Rgb(0xE8553D);
+    const bool upright = spec.state == "column";
+    c.Fill([](float, float) { return true; }, [=](float x, float y) {
+        const float level = upright ? 1.0f - y / std::max(1.0f, h - 1.0f) : 1.0f - x / std::max(1.0f, w - 1.0f);
+        return level < 0.6f ? Mix(kAccentBottom, kAccentTop, level / 0.6f) : Mix(kAccentTop, hot, (level - 0.6f) / 0.4f);
+    });
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -863,6 +877,8 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawRowHeadPiece(c, spec);
     else if (spec.kind == "gauge")
         DrawGauge(c, spec);
+    else if (spec.kind == "meter")
+        DrawMeter(c, spec);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;
