@@ -315,6 +315,9 @@ void cWaveRenderMgr::TakeOverView(const cWaveRenderMgr& other)
     const WaveView& from = other.views_[0];
     const int32_t frames = static_cast<int32_t>(GetFrames());
     for (WaveView& view : views_) {
+        // Where it was drawn last, so that the copy hits the same frames under the mouse.
+        view.screenX = from.screenX;
+        view.screenY = from.screenY + view.textureY;
         view.windowEnd = from.windowEnd;
         view.windowStart = from.windowStart;
         view.viewStart = from.viewStart;
