@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/reference_picture.h"
 #include "common/widget_fixture.h"
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
@@ -274,6 +275,23 @@ TEST_F(WavePanelTest, TheWaveformIsDrawnAgainAfterADeviceReset)
     Draw();
     EXPECT_TRUE(WaveAt(400, y));
     EXPECT_NE(Panel().GetTexture(), nullptr);
+}
+
+TEST_F(WavePanelTest, TheTestScreenLooksAsItShould)
+{
+    auto wave = WaveOf(44100 * 5, false, [](uint32_t f, uint32_t c) {
+        return static_cast<float>((c ? 9000.0 : 14000.0) * std::sin(2.0 * M_PI * (c ? 3.0 : 2.0) * f / 44100.0) *
+                                  std::sin(M_PI * f / (44100.0 * 5)));
+    });
+    wave->markers.SetPoint(2, 3 * 44100);
+    Load(wave);
+    DragFrom(kPanelX + 150, kPanelY + 60, kPanelX + 350, kPanelY + 60);
+    Draw();
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = Pixels(&width, &height);
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/studio/reference/wave_panel.png", width, height,
+                           pixels);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
