@@ -65,13 +65,6 @@ HRESULT MasterFX::Process(float* out, const float* in, int32_t count)
     return S_OK;
 }
 
-HRESULT MasterFX::Read(FILE* file)
-{
-    ClearItems();
-    // The base reads each item through SetItem, which takes its instance.
-    return FXChain::Read(file);
-}
-
 void MasterFX::ResetName()
 {
     SetName(GetText(TEXT_NEW_FX_CHAIN));

@@ -334,6 +334,9 @@ bool LoadSave::ReadString(FILE* file, std::string& text)
     uint32_t n = 0;
     if (!ReadValue(file, n) || n > ::BytesLeft(file))
         return false;
+    // No writer of ours stores a record of 0 bytes, but it holds the empty text all the same.
+    if (n == 0)
+        return true;
     std::vector<char> bytes(n);
     if (!ReadAll(file, bytes.data(), n))
         return false;
@@ -918,6 +921,10 @@ void LoadSave::ReadCurve(uint32_t size, bool volume)
     curveTrack_ = recordTrack;
     if (recordTrack >= kSongTracks)
         return;
+    // The run still takes its place, so the records after it land where they were written.
+    if (!std::isfinite(value))
+        WriteDebugLog("LoadSave: an envelope run of %u points on track %u is not a number; its points keep "
+                      "their values\n", run, track);
     SongData& song = GetSongData();
     for (uint32_t k = 0; k < run && curveBar_ < kSongBars; ++k) {
         SongCell* cell = song.GetCell(recordTrack, curveBar_);

@@ -323,6 +323,58 @@ TEST_F(SongFileTest, IndependentlyWrittenSongLoads)
     EXPECT_EQ(song.GetCell(2, 0)->volumePoints[3], 0.7f);
 }
 
+TEST_F(SongFileTest, ProfileStringsOfNoBytesAreEmptyTexts)
+{
+    // No writer stores a string record of 0 bytes, but one in a file is the empty text.
+    const std::string box = U32(0) + U32(0) + U32(0);
+    const std::string body = Tracks() + Chunk("FXPL", "") + FlatCurves("VPRF", 0.7f) + FlatCurves("PPRF", 0.0f) +
+                             ChunkWithSize("MRFX", 0, "") + EmptyChain("Master") + ChunkWithSize("USPR", 0, "") +
+                             box + box;
+    WriteWholeFile(TestFolder() + "noprofile.pm7", File(Header(1.0f, 120.0f), body));
+    EXPECT_EQ(LoadSave::LoadSong("noprofile.pm7", true), S_OK);
+
+    WriteWholeFile(TestFolder() + "empty.bin", U32(0) + "rest");
+    FILE* file = std::fopen((TestFolder() + "empty.bin").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text = "old";
+    EXPECT_TRUE(LoadSave::ReadString(file, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(std::ftell(file), 4);
+    std::fclose(file);
+}
+
+TEST_F(SongFileTest, EnvelopePointsThatAreNotNumbersKeepTheirValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Track 2: a bar of NaN, a bar of infinity, then 0.5; track 3's pan: a bar of minus infinity, then -0.5.
+    const std::string volume = Chunk("VPRF", U32(2) + U32(16) + F32(nan)) + Chunk("VPRF", U32(2) + U32(16) + F32(inf)) +
+                               Chunk("VPRF", U32(2) + U32(1088) + F32(0.5f));
+    const std::string pan = Chunk("PPRF", U32(3) + U32(16) + F32(-inf)) + Chunk("PPRF", U32(3) + U32(1104) + F32(-0.5f));
+    const std::string body = Tracks() + Chunk("FXPL", "") + volume + pan + ChunkWithSize("MRFX", 0, "") +
+                             EmptyChain("Master") + EmptyProfiles();
+    WriteWholeFile(TestFolder() + "nan.pm7", File(Header(1.0f, 120.0f), body));
+    ASSERT_EQ(LoadSave::LoadSong("nan.pm7", true), S_OK);
+
+    SongData& song = GetSongData();
+    for (int k = 0; k < kCurvePointsPerBar; ++k) {
+        EXPECT_EQ(song.GetCell(2, 0)->volumePoints[k], kDefaultVolumePoint) << k;
+        EXPECT_EQ(song.GetCell(2, 1)->volumePoints[k], kDefaultVolumePoint) << k;
+        EXPECT_EQ(song.GetCell(2, 2)->volumePoints[k], 0.5f) << "the runs after keep their places";
+        EXPECT_EQ(song.GetCell(3, 0)->panPoints[k], 0.0f) << k;
+        EXPECT_EQ(song.GetCell(3, 1)->panPoints[k], -0.5f);
+    }
+    EXPECT_EQ(song.GetCell(2, 0)->flatVolume, kDefaultVolumePoint);
+
+    // Nor can an edit put one in a cell, where the voice mixer would multiply every sample by it.
+    SongCell* cell = song.GetCell(4, 4);
+    cell->SetVolumePoint(3, 0.25f);
+    cell->SetVolumePoint(3, nan);
+    cell->SetPanPoint(3, inf);
+    EXPECT_EQ(cell->volumePoints[3], 0.25f);
+    EXPECT_EQ(cell->panPoints[3], 0.0f);
+}
+
 TEST_F(SongFileTest, MissingPluginClipsAreSkippedAndReportedOnce)
 {
     const std::string missing = PlayerRiff("x.wav", 1, 40);
