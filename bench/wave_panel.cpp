@@ -61,6 +61,14 @@ void DrawTenMinutesIntoTheTexture(benchmark::State& state)
 }
 BENCHMARK(DrawTenMinutesIntoTheTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the frame costs around the drawing into the texture: the panel shown from its texture as it stands.
+void ShowTenMinutesFromTheTexture(benchmark::State& state)
+{
+    cWaveDraw* panel = Panel();
+    Frames(state, [panel] { panel->Render(75.0f, 81.0f); });
+}
+BENCHMARK(ShowTenMinutesFromTheTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void UndoableFadeOfTenMinutes(benchmark::State& state)
 {
     if (!TheScreen().Ready()) {
