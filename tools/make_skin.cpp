@@ -819,6 +819,22 @@ void DrawMeter(Canvas& c, const SpriteSpec& spec)
     });
 }
 
+// A selection handle of the wave panel: a pole on the edge that points at the selection's end and a flag off it,
+// away from the selection; light grey, so that the panel's tint gives it its colour.
+void DrawSelectHandle(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const bool left = spec.state == "left";
+    const float pole = std::max(1.5f, w * 0.18f);
+    const float poleLeft = left ? w - pole : 0.0f;
+    c.Fill([=](float x, float) { return x >= poleLeft && x <= poleLeft + pole; }, Solid(Rgb(0xF2F2F2)));
+    const float tip = left ? 0.0f : w;
+    const float base = left ? w - pole : pole;
+    const Triangle flag{{base, base, tip}, {0.0f, h * 0.75f, h * 0.375f}};
+    c.Fill([&](float x, float y) { return flag.Contains(x, y); }, Vertical(Rgb(0xF2F2F2), Rgb(0xB8BCC2), 0.0f, h));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -879,6 +895,8 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawGauge(c, spec);
     else if (spec.kind == "meter")
         DrawMeter(c, spec);
+    else if (spec.kind == "selecthandle")
+        DrawSelectHandle(c, spec);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;
