@@ -263,4 +263,35 @@ TEST_F(OpenFiles, ASingleClickPreviewsAndTheNextPreviewLetsTheLastSampleGo)
     EXPECT_EQ(Samples().GetCount(), 0u);
 }
 
+TEST_F(OpenFiles, MovingTheMouseAwayEndsAPreviewLoadSilently)
+{
+    const std::string tree = MakeTree();
+    WriteLargeWav(tree + "/huge.wav", 200u * 1024 * 1024);
+    MakeList(tree);
+    ClickRow("huge.wav");
+    Advance(500);
+    ScreenFrames(1);
+    auto* huge = dynamic_cast<cWavListEntry*>(Row("huge.wav"));
+    ASSERT_EQ(huge->GetLoadState(), cWavListEntry::LOAD_RUNNING);
+    const cInterfaceEntry* row = huge;
+    Play({{InputStep::MOVE, static_cast<int>(row->x + row->width / 2 + 30), static_cast<int>(row->y + row->height / 2)}});
+    FramesUntil([&] { return huge->GetLoadState() == cWavListEntry::LOAD_IDLE && !DialogOpen(); }, 3000);
+    EXPECT_EQ(huge->GetLoadState(), cWavListEntry::LOAD_IDLE);
+    EXPECT_FALSE(DialogOpen());
+    EXPECT_EQ(huge->GetLoadedSample(), nullptr);
+}
+
+TEST_F(OpenFiles, TheAcceptedExtensionsEndWithTheProgramsOwnAndIgnoreCase)
+{
+    LoadSamplePlayer();
+    BuildAcceptedExtensions();
+    const std::vector<std::string>& extensions = GetAcceptedExtensions();
+    ASSERT_GE(extensions.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(extensions.end() - 3, extensions.end()),
+              (std::vector<std::string>{"wav", "PM7", "scl"}));
+    EXPECT_TRUE(IsAcceptedExtension("pm7"));
+    EXPECT_TRUE(IsAcceptedExtension("WAV"));
+    EXPECT_FALSE(IsAcceptedExtension("txt"));
+}
+
 } // namespace
