@@ -105,10 +105,10 @@ std::vector<std::pair<std::string, std::string>> ReadMountTable(const std::strin
     return mounts;
 }
 
-bool IsVolumeFolder(const std::string& point)
+bool IsVolumeFolder(const std::string& point, const std::vector<std::string>& volumeFolders)
 {
-    for (const char* under : {"/media/", "/run/media/", "/mnt/"})
-        if (point.compare(0, std::strlen(under), under) == 0 && point.size() > std::strlen(under))
+    for (const std::string& under : volumeFolders)
+        if (point.compare(0, under.size(), under) == 0 && point.size() > under.size())
             return true;
     return false;
 }
@@ -176,7 +176,13 @@ const std::vector<std::string>& GetAcceptedExtensions()
 // [SECTION] Drive places
 // ---------------------------------------------------------------------------------------------------------------
 
-std::vector<DrivePlace> ListDrivePlaces(const std::string& mountTable)
+const std::vector<std::string>& DefaultVolumeFolders()
+{
+    static const std::vector<std::string> folders{"/media/", "/run/media/", "/mnt/"};
+    return folders;
+}
+
+std::vector<DrivePlace> ListDrivePlaces(const std::string& mountTable, const std::vector<std::string>& volumeFolders)
 {
     std::vector<DrivePlace> places{{"/", false}};
     const char* home = std::getenv("HOME");
@@ -184,7 +190,7 @@ std::vector<DrivePlace> ListDrivePlaces(const std::string& mountTable)
         places.push_back({home, false});
     for (const auto& [device, point] : ReadMountTable(mountTable)) {
         const bool listed = std::any_of(places.begin(), places.end(), [&](const DrivePlace& p) { return p.path == point; });
-        if (IsVolumeFolder(point) && !listed)
+        if (IsVolumeFolder(point, volumeFolders) && !listed)
             places.push_back({point, false});
     }
     for (const std::string& drive : ListCDDrives())
@@ -365,7 +371,7 @@ void cFileInfoListMulti::Refresh()
 
 void cFileInfoListMulti::RefreshDrives()
 {
-    for (const DrivePlace& place : ListDrivePlaces(mountTable))
+    for (const DrivePlace& place : ListDrivePlaces(mountTable, volumeFolders))
         AddEntry(new cDriveListEntry(this, place.path, place.cd));
 }
 

@@ -30,9 +30,11 @@ struct DrivePlace
     std::string path; // a folder, or a CD drive's device
     bool cd;
 };
-// The root, the home folder, then the mount points under /media, /run/media and /mnt in the mount table's order,
-// then the CD drives.
-std::vector<DrivePlace> ListDrivePlaces(const std::string& mountTable);
+// The folders whose mount points are volumes a user browses.
+const std::vector<std::string>& DefaultVolumeFolders();
+// The root, the home folder, then the mount points below the volume folders in the mount table's order, then the
+// CD drives.
+std::vector<DrivePlace> ListDrivePlaces(const std::string& mountTable, const std::vector<std::string>& volumeFolders);
 // Where the mount table mounts a device; empty when it is not mounted.
 std::string FindMountPoint(const std::string& mountTable, const std::string& device);
 
@@ -74,8 +76,9 @@ public:
     cInterfaceButton* GetCloseButton() const { return close_; }
     cInterfaceRadioButton* GetSortGroup() const { return sort_; }
 
-    // The mount table the drive list reads.
+    // The mount table the drive list reads, and the folders whose mount points it shows.
     std::string mountTable = kDefaultMountTable;
+    std::vector<std::string> volumeFolders = DefaultVolumeFolders();
     // Whether picture files are listed and taken: while the visible profile box is in edit mode.
     // TODO(wire): cFileManager sets it to cFileManager::GetPictureTarget() != nullptr
     std::function<bool()> picturesWanted;

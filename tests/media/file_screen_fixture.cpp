@@ -169,6 +169,8 @@ void FileScreenTest::ClickRow(const std::string& name)
 
 void FileScreenTest::DoubleClickRow(const std::string& name)
 {
+    // A pause first, as a user's: a press where the last double click was would make a third click of it.
+    Advance(500);
     ClickRow(name);
     const cFileInfoListEntry* row = Row(name);
     ASSERT_NE(row, nullptr);
