@@ -24,7 +24,7 @@
 #include "media/file_manager_archive.h"
 #include "platform/log/debug_log.h"
 #include "song/palette.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/sound_clip.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_fonts.h"
