@@ -136,6 +136,8 @@ int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
     if (!IsWholeBlock(riff) || !file)
         return -1;
     SamplePlayerRiff stored = *riff;
+    // The block states the bytes written, whatever size it held: a reader takes as many as it states.
+    stored.header.size = kRiffSize;
     stored.sampleSlot = 0;
     stored.sampleSerial = 0;
     return std::fwrite(&stored, sizeof(stored), 1, file) == 1 ? 0 : -1;
@@ -158,6 +160,8 @@ int32_t LoadClipRiff(SamplePlayerRiff* riff, FILE* file)
     }
     LetGo(riff);
     std::memcpy(riff, &stored, sizeof(stored));
+    // What the block holds is the player's data, whatever more the file claimed for it.
+    riff->header.size = kRiffSize;
     TakeSample(riff);
     return 0;
 }

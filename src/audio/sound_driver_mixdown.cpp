@@ -189,10 +189,7 @@ HRESULT SoundDriver::RenderSongToWav(const char* path)
              Normalise(file, samples, peak, piece) && std::fflush(file) == 0;
     }
     ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(NativePath(tempPath).c_str(), NativePath(path).c_str()) != 0) {
-        WriteDebugLog("SoundDriver::RenderSongToWav: cannot replace %s: %s\n", path, std::strerror(errno));
-        ok = false;
-    }
+    ok = ok && LoadSave::ReplaceWithTempFile(tempPath, path);
     if (!ok) {
         WriteDebugLog("SoundDriver::RenderSongToWav: could not write %s\n", path);
         LoadSave::DiscardTempFile(nullptr, tempPath);

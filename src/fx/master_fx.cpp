@@ -79,13 +79,6 @@ bool MasterFX::IsIdle() const
     return true;
 }
 
-HRESULT MasterFX::Read(FILE* file)
-{
-    ClearItems();
-    // The base reads each item through SetItem, which takes its instance.
-    return FXChain::Read(file);
-}
-
 void MasterFX::ResetName()
 {
     SetName(GetText(TEXT_NEW_FX_CHAIN));

@@ -19,8 +19,6 @@ public:
     HRESULT Process(float* out, const float* in, int32_t count);
     // True when every effect that runs reported after its last block that it has finished.
     bool IsIdle() const;
-    // The items and instances of the record replace the chain's own.
-    HRESULT Read(FILE* file) override;
     void ResetName();
     uint32_t GetInstance(int32_t slot) const { return slot >= 0 && slot < kSlots ? instances_[slot] : kNoInstance; }
 
