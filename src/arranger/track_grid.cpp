@@ -35,6 +35,7 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "fx/plugin_manager.h"
+#include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
@@ -301,9 +302,18 @@ void TrackGrid::Render(float atX, float atY)
     // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
     bottomBarRamp_.Update();
     panelRamp_.Update();
+    GlobalScope& scope = GetGlobalScope();
+    // The track screen's text is drawn font by font rather than glyph by glyph.
+    BatchRenderer* textBatch = trackScreenShown_ ? scope.batchRenderer : nullptr;
+    if (textBatch)
+        textBatch->BeginText();
     if (topBar_)
         topBar_->Render(0.0f, 0.0f);
-    GlobalScope& scope = GetGlobalScope();
+    // The top bar may have switched to a tool screen, whose drawing changes the device's states itself.
+    if (textBatch && !trackScreenShown_) {
+        textBatch->EndText();
+        textBatch = nullptr;
+    }
     if (trackScreenShown_) {
         DrawTimes(0.0f, 0.0f);
         if (gridHeight_ > kMinGridHeight && arranger_)
@@ -319,6 +329,8 @@ void TrackGrid::Render(float atX, float atY)
     y = atY;
     // The meters go over everything else.
     children.RenderAll(atX, atY);
+    if (textBatch)
+        textBatch->EndText();
 }
 
 void TrackGrid::SendSwing()
@@ -337,6 +349,7 @@ void TrackGrid::SendSwing()
 void TrackGrid::RenderPanel()
 {
     gridHeight_ = panelOffset_;
+    FlushText();
     ResetViewport();
     // TODO(wire): by panel mode the clip archive, the master effects, the plug-in manager or the sample studio
     // drawn with Render(0, grid top + panel offset + 2)

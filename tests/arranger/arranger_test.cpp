@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "arranger/track_actions.h"
 #include "arranger_fixture.h"
@@ -12,6 +13,9 @@
 #include "common/recording_device.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
+#include "gfx/font.h"
+#include "gfx/sprite.h"
+#include "gfx/texture_manager.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 
@@ -406,12 +410,18 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
 
 TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
 {
-    auto gridDraws = [this] {
+    // Text is batched too, a batch a font sheet; those batches are not the grid's.
+    std::set<IDirect3DBaseTexture9*> fontSheets;
+    for (const Font* font : Scope().fontManager->fonts)
+        for (const Sprite* glyph : font->glyphs)
+            if (glyph && glyph->texture)
+                fontSheets.insert(glyph->texture->texture);
+    auto gridDraws = [&] {
         recorder_->ClearRecord();
         GridFrame();
         int indexed = 0;
         for (const RecordedDraw& draw : recorder_->Draws())
-            indexed += draw.indexed ? 1 : 0;
+            indexed += draw.indexed && !fontSheets.count(draw.texture) ? 1 : 0;
         return indexed;
     };
     PlaceClip(0, 0, 1);
