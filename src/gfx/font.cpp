@@ -195,13 +195,24 @@ float Font::SpanWidth(const char* begin, const char* end, uint32_t flags) const
     bool any = false;
     for (const char* p = begin; p < end; ++p) {
         if (!Glyph(*p)) {
-            ASSERT_AT(false, "FontManager", 180);
+            ReportMissingGlyph(*p);
             continue;
         }
         width += GlyphWidth(*p, flags) + spacing;
         any = true;
     }
     return any ? width - spacing : 0.0f;
+}
+
+void Font::ReportMissingGlyph(char c) const
+{
+    const auto code = static_cast<unsigned char>(c);
+    const auto bit = static_cast<uint8_t>(1u << (code % 8));
+    if (missingReported_[code / 8] & bit)
+        return;
+    missingReported_[code / 8] |= bit;
+    ASSERT_AT(false, "FontManager", 180);
+    WriteDebugLog("Font %s has no glyph for character %d\n", name, static_cast<int>(code));
 }
 
 float Font::GetTextWidth(const char* text, uint32_t flags) const

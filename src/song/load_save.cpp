@@ -28,6 +28,7 @@
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/undo_manager.h"
+#include "fx/fx_bus.h"
 #include "fx/fx_chain.h"
 #include "fx/fx_chain_palette.h"
 #include "fx/master_fx.h"
@@ -665,6 +666,8 @@ HRESULT LoadSave::Open(const char* path)
         chains->ClearMissing();
         chains->Clear();
     }
+    if (FXBus* bus = GetFXBus())
+        bus->ForgetReportedEffects();
     ModalSetProgressRange(static_cast<int32_t>(std::min<uint64_t>(unpackedSize_, INT32_MAX)), 0, true);
     return S_OK;
 }
@@ -1064,6 +1067,12 @@ void LoadSave::Finish()
     }
     if (!reportedMissing_.empty() && loadResult_ == S_OK)
         loadResult_ = kLoadedWithMissing;
+    // Chains that will run without an effect are told of with the missing plug-ins.
+    FXBus* bus = GetFXBus();
+    if (FXChainPalette* chains = GetFXChainPalette(); bus && chains)
+        bus->NoteInstanceShortfalls(GetMasterFX(), *chains);
+    if (bus)
+        bus->ReportLostEffects(quiet_);
     missing_.clear();
     CloseFiles();
 }

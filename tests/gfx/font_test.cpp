@@ -212,6 +212,14 @@ TEST_F(FontTest, TextIsMeasuredGlyphByGlyphWithSpacing)
     // A character without a glyph adds nothing and is reported.
     EXPECT_FLOAT_EQ(font->GetTextWidth("aqa", 0), 12.0f);
     EXPECT_EQ(LogLinesWith("Assertion Failure in FontManager Line 180"), 1);
+
+    // Once per character: a text measured every frame does not flood the log.
+    for (int frame = 0; frame < 50; ++frame)
+        font->GetTextWidth("aq", FONT_CENTRE);
+    EXPECT_EQ(LogLinesWith("Assertion Failure in FontManager Line 180"), 1);
+    EXPECT_EQ(LogLinesWith("has no glyph for character 113"), 1) << "the log names the character";
+    font->GetTextWidth("q~q~", 0);
+    EXPECT_EQ(LogLinesWith("Assertion Failure in FontManager Line 180"), 2) << "another character is logged once";
 }
 
 TEST_F(FontTest, DrawingPlacesGlyphsAsTheFlagsSay)
