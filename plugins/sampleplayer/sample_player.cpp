@@ -14,6 +14,7 @@
 
 #include "core/global_scope.h"
 #include "gfx/sprite_manager.h"
+#include "host_sprite.h"
 #include "plugin_interface.h"
 #include "platform/log/debug_log.h"
 #include "ravo_plugin.h"
@@ -114,18 +115,9 @@ void TakeSample(SamplePlayerRiff* riff)
         g_player.holders[riff] = slot;
 }
 
-// A sprite of the host's table, read through the shared declarations; the host's records stay put for the run.
-// Null before the host has its sprites, or when its skin has no sprite of that name.
 Sprite* HostSprite(const char* name)
 {
-    const SpriteManager* sprites = g_player.scope ? g_player.scope->spriteManager : nullptr;
-    if (!sprites || !sprites->records)
-        return nullptr;
-    for (int32_t i = 0; i < sprites->count && i < sprites->capacity; ++i) {
-        if (std::strncmp(sprites->records[i].name, name, kSpriteNameSize) == 0)
-            return &sprites->records[i];
-    }
-    return nullptr;
+    return FindHostSprite(g_player.scope, name);
 }
 
 int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
