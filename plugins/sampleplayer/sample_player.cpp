@@ -266,7 +266,8 @@ int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*
         g_player.framesPerTick.store(FramesPerTick(static_cast<int32_t>(wParam)), std::memory_order_relaxed);
         break;
     case PLUGIN_MSG_GET_OBJECT:
-        // TODO(wire): cRavoPlugin - the player's panel comes with the plug-in editor; until then none
+        // TODO(wire): cSamplePaletteEntry - the player's panel chooses among the sample palette's names, so it
+        // comes with the palette's entries; until then none
         if (wParam)
             *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
         break;

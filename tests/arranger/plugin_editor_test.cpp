@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "arranger/track_bottom_bar.h"
 #include "arranger_fixture.h"
 #include "common/plugin_folder.h"
+#include "common/reference_picture.h"
 #include "core/language_table_fixture.h"
 #include "core/global_scope.h"
 #include "core/text_ids.h"
@@ -294,4 +296,67 @@ TEST_F(PluginEditor, ThePassThroughLeavesTheSoundBitForBit)
     EXPECT_NE(Scope().focusManager.focusId, 0u);
     record->GetFocusID(0);
     EXPECT_EQ(Scope().focusManager.focusId, 0u) << "no focus holder is left";
+}
+
+TEST_F(PluginEditor, TheMasterEffectsPanelEditsTheMasterChainAndItsInstances)
+{
+    MasterFX* master = GetMasterFX();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(grid_->GetMasterEffects(), nullptr);
+    grid_->PressBottomBarButton(BAR_MASTER_EFFECTS);
+    GridFrames(30);
+    ASSERT_EQ(grid_->GetPanelMode(), PANEL_MASTER_EFFECTS);
+    ASSERT_EQ(Slot(2).GetChain(), master) << "the slots show the master chain";
+    const void* delay = reinterpret_cast<void*>(static_cast<uintptr_t>(kFeedbackDelayId));
+    Slot(2).OnMenuSelect(nullptr, const_cast<void*>(delay));
+    ASSERT_EQ(master->GetItemPluginId(2), kFeedbackDelayId);
+    const uint32_t first = master->GetInstance(2);
+    ASSERT_NE(first, MasterFX::kNoInstance);
+    const PluginRecord* record = Plugins().GetPluginRecord(kFeedbackDelayId);
+    EXPECT_TRUE(record->instanceMap & (uint64_t{1} << first));
+    GridFrames(2);
+
+    // Replacing the effect gives the old instance back and takes one for the new effect.
+    Slot(2).OnMenuSelect(nullptr, const_cast<void*>(delay));
+    EXPECT_EQ(__builtin_popcountll(record->instanceMap), 1);
+    History().Undo();
+    EXPECT_EQ(__builtin_popcountll(record->instanceMap), 1);
+    History().Undo();
+    EXPECT_EQ(master->GetItem(2), nullptr);
+    EXPECT_EQ(record->instanceMap, 0u) << "every instance is given back";
+    grid_->PressBottomBarButton(BAR_MASTER_EFFECTS, 0);
+    GridFrames(30);
+    EXPECT_EQ(grid_->GetPanelMode(), PANEL_NONE);
+}
+
+// The editor as a user sees it: a sample-player clip open with a chain of two delays, and the master-effects panel.
+TEST_F(PluginEditor, ScreensMatchTheirReferences)
+{
+    ScopedLanguageTable texts(LanguageTable({{365, "New Chain"}, {371, "None"}}));
+    SoundClip* clip = SampleClip("Samples\\None.wav", "Clips\\Beat.SCL", true);
+    FXChain* chain = Chains().GetAt(0);
+    chain->SetName("Wide Space");
+    Chains().Add(new FXChain);
+    Chains().GetAt(1)->SetName("Beat Echo");
+    List().Refresh();
+    chain->SetItem(0, new FXChainItem(kFeedbackDelayId), true);
+    chain->SetItem(3, new FXChainItem(kFeedbackDelayId), true);
+    clip->SetFXChain(chain);
+    ASSERT_EQ(GetSongData().PlaceClip(clip, 0, 0, 1), 0);
+    OpenOn(0, 0);
+    GridFrames(2);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels = Pixels(&width, &height);
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/arranger/reference/plugin_editor_1024x768.png",
+                           width, height, pixels);
+    CloseEditor();
+
+    GetMasterFX()->SetItem(1, new FXChainItem(kFeedbackDelayId), true);
+    grid_->PressBottomBarButton(BAR_MASTER_EFFECTS);
+    GridFrames(32);
+    pixels = Pixels(&width, &height);
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/arranger/reference/master_effects_1024x768.png",
+                           width, height, pixels);
+    GetMasterFX()->ClearItems();
 }

@@ -48,6 +48,8 @@ constexpr int kTextConfirmTitle = 29;
 constexpr uint32_t kDeleteDialogFlags = 0x21000;
 constexpr int kCloneNameLength = 24;
 constexpr uint32_t kContextColour = 0xFF8080FF;
+// Dark on the lit highlight, as the lit buttons draw their symbols, so the chosen row reads as well as the others.
+constexpr uint32_t kTextOnHighlight = 0xFF101214;
 
 enum ChainMenuRow : size_t { ROW_NEW, ROW_DELETE, ROW_CLONE, ROW_RENAME };
 
@@ -130,7 +132,7 @@ void cFXChainListEntry::RenderItem(float atX, float atY, bool selected, bool con
         highlight->Draw(atX, atY, kWhiteColour);
     if (Font* font = FindInterfaceFont("Goth_15pt"))
         font->DrawText(atX + scope.resolution.ScaledX(6.0f), atY - 1.0f, text.c_str(),
-                       contextRow ? kContextColour : kWhiteColour, 0);
+                       contextRow ? kContextColour : selected ? kTextOnHighlight : kWhiteColour, 0);
 }
 
 cFXChainListMenu::cFXChainListMenu(cFXChainList* list)
