@@ -759,6 +759,13 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
             line(cx - std::cos(a) * r, cy - std::sin(a) * r, cx + std::cos(a) * r, cy + std::sin(a) * r);
         }
         c.Fill(InsideOf(Circle{cx, cy, r * 0.45f}), Solid(spec.state == "on" ? kAccentTop : kFaceBottom));
+    } else if (starts("PluginClose") || starts("SmallCompPluginClose")) {
+        // The plug-in editor's close buttons: a cross.
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx + r, cy - r, cx - r, cy + r);
+    } else if (starts("SmallPluginSelect") || starts("SmallCompPluginSelect")) {
+        // The plug-in editor's choosers: a triangle pointing down at the menu they open.
+        c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
     } else if (starts("TrackRowReset")) {
         line(cx - r, cy - r, cx + r, cy + r);
         line(cx + r, cy - r, cx - r, cy + r);

@@ -9,6 +9,7 @@
 #include "ui/interface_component.h"
 #include "ui/value_ramp.h"
 
+class cMasterEffects;
 class cRavoUtility;
 class cTrackArranger;
 class CPUmeter;
@@ -76,6 +77,9 @@ public:
     void LightPluginButton();
     void UnlightPluginButton();
     void UnlightArchiveButton();
+    // MSG_SET_STATE with the state to that button of the arranger's bottom bar: the bar answers as to a press.
+    void PressBottomBarButton(int32_t childId, int32_t newState = 1);
+    cMasterEffects* GetMasterEffects() const { return masterEffects_; }
     bool IsAnimating() const;
     void RenderBackdrop();
     void PauseBackdrop(bool on);
@@ -121,6 +125,8 @@ private:
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
     void RenderPanel();
+    // What the shown panel had open is closed (the editor leaves its clip).
+    void ClosePanelContent();
     // The content of a panel made ready to show; its offset when shown.
     float PreparePanelContent(int32_t mode);
     void ShowTrackScreen();
@@ -133,7 +139,7 @@ private:
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
     // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1),
-    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
+    // cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
     // Background3D, each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
@@ -173,4 +179,5 @@ private:
     TFunctor* bottomBarSlidIn_ = nullptr;
     TFunctor* goToSampleStudio_ = nullptr;
     uint8_t backdropEnabled_ = 1;
+    cMasterEffects* masterEffects_ = nullptr; // panel 2
 };
