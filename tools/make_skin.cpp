@@ -486,7 +486,8 @@ void DrawHeader(Canvas& c, const SpriteSpec& spec)
     const Box outer{left ? 0.5f : -r - 1.0f, 0.5f, right ? w - 0.5f : w + r + 1.0f, h + r, r};
     c.Fill(InsideOf(outer), Solid(kFrame));
     const Box face = outer.Inset(1.0f);
-    c.Fill(InsideOf(face), Vertical(Rgb(0x8E96A3), Rgb(0x5A616C), 0.0f, h));
+    // The bar numbers are drawn in white over the face: the face stays as dark as the buttons' so they read.
+    c.Fill(InsideOf(face), Vertical(kFaceTop, kFaceBottom, 0.0f, h));
     c.Fill([&](float x, float y) { return y < 1.5f && face.Contains(x, y + 1.0f); }, Solid(Rgb(0xFFFFFF, 0.25f)));
 }
 
