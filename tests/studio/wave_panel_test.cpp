@@ -428,6 +428,21 @@ TEST_F(WavePanelTest, EveryEditOfASelectionUndoesAndRedoesBitForBit)
     }
 }
 
+TEST_F(WavePanelTest, AnEditLeavesACopyThatSharesTheSamplesAsItWas)
+{
+    Load(Ramp());
+    std::unique_ptr<cWaveRenderMgr> copy(cWaveRenderMgr::Clone(Panel().GetCurrent()));
+    ASSERT_TRUE(copy->SharesSamplesWith(*Panel().GetCurrent()));
+    const std::vector<float> before = SamplesOf(copy.get());
+    Panel().GetCurrent()->SetSelectionStart(100);
+    Panel().GetCurrent()->SetSelectionEnd(900);
+    Panel().Invert();
+    EXPECT_EQ(SamplesOf(copy.get()), before);
+    EXPECT_EQ(Panel().GetCurrent()->GetSamples()[500], -before[500]);
+    Scope().undoManager->Undo();
+    EXPECT_EQ(SamplesOf(Panel().GetCurrent()), before);
+}
+
 TEST_F(WavePanelTest, TheWorkersOperationsGiveResultsToCommit)
 {
     Load(Ramp());
