@@ -45,6 +45,13 @@ const char* const kArrangerButtonSprites[] = {
     "PanSelectModeOn",   "PanSelectModeOver", "VolSelectModeOff",  "VolSelectModeOn",   "VolSelectModeOver",
     "ClipSelectModeOff", "ClipSelectModeOn", "ClipSelectModeOver", "SelectModeColl"};
 
+// The file browser's buttons, named in their descriptors.
+const char* const kFileBrowserButtonSprites[] = {
+    "FileBack",         "FileBackOver",           "FileForward",          "FileForwardOver",      "FileUp",
+    "FileUpOver",       "FileColl",               "FileManagerClose",     "FileManagerCloseSelect",
+    "FileManagerCloseOver", "FileManagerCloseColl", "FileAlphaSortOff",   "FileAlphaSortOn",      "FileTimeSortOff",
+    "FileTimeSortOn",   "FileSortColl"};
+
 // Every name the sources pass as a literal to the call.
 std::set<std::string> NamesPassedTo(const std::string& call)
 {
@@ -91,6 +98,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
     sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
     sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));
+    sprites.insert(std::begin(kFileBrowserButtonSprites), std::end(kFileBrowserButtonSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
