@@ -822,6 +822,36 @@ void DrawGauge(Canvas& c, const SpriteSpec& spec)
     c.Fill([](float, float) { return true; }, Vertical(top, spec.state == "vol" ? kAccentBottom : top, 0.0f, h));
 }
 
+// The level meters' bars: the right end is what a quiet level shows, the left end full scale, in the accent
+// running hot towards red. "column" is the same ramp upright, full scale at the top.
+void DrawMeter(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Colour hot = Rgb(0xE8553D);
+    const bool upright = spec.state == "column";
+    c.Fill([](float, float) { return true; }, [=](float x, float y) {
+        const float level = upright ? 1.0f - y / std::max(1.0f, h - 1.0f) : 1.0f - x / std::max(1.0f, w - 1.0f);
+        return level < 0.6f ? Mix(kAccentBottom, kAccentTop, level / 0.6f) : Mix(kAccentTop, hot, (level - 0.6f) / 0.4f);
+    });
+}
+
+// A selection handle of the wave panel: a pole on the edge that points at the selection's end and a flag off it,
+// away from the selection; light grey, so that the panel's tint gives it its colour.
+void DrawSelectHandle(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const bool left = spec.state == "left";
+    const float pole = std::max(1.5f, w * 0.18f);
+    const float poleLeft = left ? w - pole : 0.0f;
+    c.Fill([=](float x, float) { return x >= poleLeft && x <= poleLeft + pole; }, Solid(Rgb(0xF2F2F2)));
+    const float tip = left ? 0.0f : w;
+    const float base = left ? w - pole : pole;
+    const Triangle flag{{base, base, tip}, {0.0f, h * 0.75f, h * 0.375f}};
+    c.Fill([&](float x, float y) { return flag.Contains(x, y); }, Vertical(Rgb(0xF2F2F2), Rgb(0xB8BCC2), 0.0f, h));
+}
+
 // The file browser: the ground with its path field and list well, the rows' boxes with the kind's glyph at the
 // left (drawn white, tinted by the list), the frame of the row under the mouse, and the browser's buttons.
 void DrawFileGlyph(Canvas& c, const std::string& state, float left, float cy, float size, const Colour& ink)
@@ -961,6 +991,10 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawRowHeadPiece(c, spec);
     else if (spec.kind == "gauge")
         DrawGauge(c, spec);
+    else if (spec.kind == "meter")
+        DrawMeter(c, spec);
+    else if (spec.kind == "selecthandle")
+        DrawSelectHandle(c, spec);
     else if (spec.kind == "filerow")
         DrawFileRow(c, spec, scale);
     else if (spec.kind == "fileselect")

@@ -11,6 +11,8 @@
 
 class cRavoUtility;
 class cTrackArranger;
+class CPUmeter;
+class VUmeter;
 class cTrackArrangerBottomBar;
 class cTrackBottomBar;
 class cTrackSongView;
@@ -107,6 +109,8 @@ public:
     float GetGridHeight() const { return gridHeight_; }
     bool IsTrackScreenShown() const { return trackScreenShown_ != 0; }
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
+    VUmeter* GetVUmeter() const { return vuMeter_; }
+    CPUmeter* GetCPUmeter() const { return cpuMeter_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -126,7 +130,9 @@ private:
     void SendToBottomBar(int32_t childId, int32_t newState);
     void SendStopButtonOff();
 
-    // TODO(wire): cCDBurner (screen 3), VUmeter and CPUmeter (the children), cSoundClipArchive (panel 1),
+    VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
+    CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1),
     // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
     // Background3D, each built by Build.
     float zoom_ = 1.0f;

@@ -29,6 +29,9 @@ enum TextId : int {
     TEXT_SONG_MISSING_PLUGIN = 262, // before "^" and the missing plug-in's text
     TEXT_CLIP_MISSING_PLUGIN = 263, // the same for a clip file
     TEXT_CANNOT_OPEN_CLIP = 264,    // before the clip file's path
+    // Chains that could not get an instance of their effect.
+    TEXT_LOST_EFFECTS_TITLE = 428,
+    TEXT_CHAIN_LOST_EFFECT = 429,   // before "^" and "chain - effect"
     // The track screen's row headers.
     TEXT_RESET_CURVE_QUESTION = 196,
     // The file browser and opening files from it.
@@ -49,5 +52,5 @@ enum TextId : int {
     TEXT_NAME_TITLE = 367,
     TEXT_CANNOT_ADD_CLIP = 388,
     TEXT_NAME_TAKEN = 409,
-    TEXT_BACKUP_FAILED = 428,
+    TEXT_BACKUP_FAILED = 430,
 };

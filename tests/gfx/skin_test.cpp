@@ -19,6 +19,7 @@
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
 #include "ui/load_save_list.h"
+#include "studio/wave_draw.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
         sprites.insert(std::begin(button), std::end(button));
     for (const auto& button : kLoadSaveSpriteNames)
         sprites.insert(std::begin(button), std::end(button));
+    sprites.insert(std::begin(kSampleHandleSpriteNames), std::end(kSampleHandleSpriteNames));
     for (int segment = 0; segment < kCDDiscSegments; ++segment)
         sprites.insert(cInterfaceCDDisplay::Segments()[segment].spriteName);
     std::set<std::string> fonts = NamesPassedTo("FindFont");
