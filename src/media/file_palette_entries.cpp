@@ -7,6 +7,9 @@
 //   [SECTION] Clip rows
 #include "media/file_palette_entries.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -34,6 +37,7 @@
 namespace {
 
 constexpr uint32_t kSizeColour = 0xFFCFCFCF;
+constexpr int kWorkerNiceness = 10;
 constexpr uint32_t kGreySizeColour = 0xFF676767;
 
 void ShowFileMessage(int title, const char* text, uint32_t flags)
@@ -239,6 +243,8 @@ void cWavListEntry::LoadSample(TFunctor* afterLoad)
 
 void cWavListEntry::RunWorker()
 {
+    // Below the frame loop's priority: on a busy machine the frames keep their pace and the load takes longer.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness);
     const bool loaded = LoadNow();
     CloseFileProgress();
     loadState_.store(loaded ? LOAD_DONE : LOAD_IDLE);
