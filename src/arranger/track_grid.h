@@ -9,6 +9,7 @@
 #include "ui/interface_component.h"
 #include "ui/value_ramp.h"
 
+class cConfigScreen;
 class cRavoUtility;
 class cTrackArranger;
 class cTrackArrangerBottomBar;
@@ -107,6 +108,7 @@ public:
     float GetGridHeight() const { return gridHeight_; }
     bool IsTrackScreenShown() const { return trackScreenShown_ != 0; }
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
+    cConfigScreen* GetConfigScreen() const { return configScreen_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -127,8 +129,8 @@ private:
     void SendStopButtonOff();
 
     // TODO(wire): cCDBurner (screen 3), VUmeter and CPUmeter (the children), cSoundClipArchive (panel 1),
-    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
-    // Background3D, each built by Build.
+    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4) and Background3D, each built by
+    // Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
@@ -150,6 +152,7 @@ private:
     uint8_t trackScreenShown_ = 1;
     cRavoUtility* currentToolScreen_ = nullptr;
     cTrackArranger* arranger_ = nullptr;
+    cConfigScreen* configScreen_ = nullptr; // screen 4
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;
     int32_t pendingPanelMode_ = PANEL_NONE;
