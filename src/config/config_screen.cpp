@@ -68,6 +68,7 @@ enum : int {
     TEXT_TOOL_TIPS_DETAILED = 306,
     TEXT_PLUGIN_APPEARANCE = 307,
     TEXT_PLUGIN_APPEARANCE_OWN = 308,
+    TEXT_PLUGIN_APPEARANCE_STANDARD = 416,
     TEXT_DEFAULT_ZOOM = 309,
     TEXT_ZOOM_UNIT = 310,
     TEXT_MAIN_MENU_AT_START = 311,
@@ -361,7 +362,8 @@ void cConfigScreen::BuildInterfacePage()
     page->AddOption(tips, 0);
     auto* appearance = new cConfigList(GetText(TEXT_PLUGIN_APPEARANCE), &Setting(SETTING_PLUGIN_APPEARANCE),
                                        new Functor(this, &cConfigScreen::OnPluginAppearanceChanged));
-    for (const int item : {TEXT_TOOL_TIPS_SHORT, TEXT_PLUGIN_APPEARANCE_OWN})
+    // The first choice has a word of its own: the tool tips' "short" reads wrongly for a panel's look.
+    for (const int item : {TEXT_PLUGIN_APPEARANCE_STANDARD, TEXT_PLUGIN_APPEARANCE_OWN})
         appearance->AddItem(GetText(item));
     page->AddOption(appearance, 1);
     page->AddOption(new cConfigSlider(GetText(TEXT_DEFAULT_ZOOM), GetText(TEXT_ZOOM_UNIT),
