@@ -293,9 +293,9 @@ void cConfigScreen::BuildDevicesPage()
     archive->changeFunctor = new Functor(this, &cConfigScreen::OnAutoArchiveChanged);
     page->AddOption(archive, 9);
 
+    inputsCard_ = cards > 0 ? Setting(SETTING_CAPTURE_CARD).value : -1;
     const std::vector<std::string> inputs =
-        cards > 0 ? CaptureInputsOf(GetCaptureDeviceName(Setting(SETTING_CAPTURE_CARD).value))
-                  : std::vector<std::string>();
+        cards > 0 ? CaptureInputsOf(GetCaptureDeviceName(inputsCard_)) : std::vector<std::string>();
     const struct
     {
         int label;
@@ -421,6 +421,27 @@ void cConfigScreen::Open()
     cRavoUtility::Open();
     for (cConfigPage* page : pages)
         page->RevertAll();
+    // A card clicked on the last visit and left unconfirmed: its forced "Auto" goes, and so do its inputs.
+    for (cConfigList* list : captureInputs)
+        list->forceApply = 0;
+    const int32_t stored = Setting(SETTING_CAPTURE_CARD).value;
+    if (inputsCard_ != stored && GetCaptureDeviceCount() > 0)
+        RefillCaptureInputs(stored);
+}
+
+void cConfigScreen::RefillCaptureInputs(int32_t card)
+{
+    inputsCard_ = card;
+    const std::vector<std::string> inputs =
+        card >= 0 && card < GetCaptureDeviceCount() ? CaptureInputsOf(GetCaptureDeviceName(card))
+                                                    : std::vector<std::string>();
+    for (cConfigList* list : captureInputs) {
+        list->ClearItems();
+        FillCaptureInputItems(list, inputs);
+    }
+    cConfigPage* page = GetPage(CONFIG_PAGE_DEVICES);
+    page->UpdateExtent();
+    page->Relayout();
 }
 
 bool cConfigScreen::Close(int32_t nextScreenId)
@@ -525,19 +546,10 @@ uint32_t cConfigScreen::OnDefaultsConfirmed(void*, void*)
 
 uint32_t cConfigScreen::OnCaptureDeviceSelected(void*, void* data)
 {
-    const int32_t card = data ? *static_cast<const int32_t*>(data) : 0;
-    const std::vector<std::string> inputs =
-        card >= 0 && card < GetCaptureDeviceCount() ? CaptureInputsOf(GetCaptureDeviceName(card))
-                                                    : std::vector<std::string>();
-    for (cConfigList* list : captureInputs) {
+    for (cConfigList* list : captureInputs)
         list->ResetToFirst();
-        list->ClearItems();
-        FillCaptureInputItems(list, inputs);
-    }
     // TODO(wire): cSampleStudio's capture: AudioCapture::SetInputChoice(source, 0) for sources 1 to 4
-    cConfigPage* page = GetPage(CONFIG_PAGE_DEVICES);
-    page->UpdateExtent();
-    page->Relayout();
+    RefillCaptureInputs(data ? *static_cast<const int32_t*>(data) : 0);
     return 0;
 }
 

@@ -88,7 +88,10 @@ private:
     // "Auto" and the names of the probe's inputs.
     void FillCaptureInputItems(cConfigList* list, const std::vector<std::string>& inputs);
     void OnCaptureInputChanged(int32_t source, int32_t value);
+    // The four input lists: "Auto" and the inputs of that card; the page restacked.
+    void RefillCaptureInputs(int32_t card);
 
     cConfigList* captureCard_ = nullptr;
+    int32_t inputsCard_ = -1; // whose inputs the four lists show
     class cConfigButton* tabs_[CONFIG_PAGE_COUNT] = {};
 };

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "arranger/track_grid.h"
+#include "audio/sound_driver.h"
+#include "common/debug_log_text.h"
 #include "common/file_write_counter.h"
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
+#include "config/audio_capture.h"
 #include "config/config_options.h"
 #include "config/config_page.h"
 #include "config/config_shortcuts.h"
@@ -200,6 +203,68 @@ TEST_F(ConfigScreenInput, AKeyTakenFromAnotherRowLeavesItUnassignedAndEscapeKeep
     ClickOn(Confirm()); // the dialog asked; its confirm button lies elsewhere
     if (DialogOpen())
         AnswerDialog(true);
+}
+
+TEST_F(ConfigScreenInput, TheSoundCardListHoldsTheOutputsAndAppliedOnesReopenTheOutput)
+{
+    OpenScreen();
+    auto* card = OptionFor<cConfigList>(CONFIG_PAGE_DEVICES, SETTING_SOUND_CARD);
+    ASSERT_NE(card, nullptr);
+    const std::vector<std::string>& names = GetSoundDriver().GetDeviceNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(card->items, names);
+
+    // Applied again on purpose, the output is opened anew and the driver goes on feeding it.
+    card->ResetToFirst();
+    ClickOn(Confirm());
+    EXPECT_EQ(GetSoundDriver().GetSelectedDevice(), 0);
+    EXPECT_FALSE(DebugLogHas("SelectOutputDevice"));
+
+    // A card this machine does not have leaves the output as it is; the setting keeps the choice.
+    OpenScreen();
+    card->workingValue = static_cast<int32_t>(names.size());
+    ClickOn(Confirm());
+    EXPECT_EQ(GetPrefVal(SETTING_SOUND_CARD)->value, static_cast<int32_t>(names.size()));
+    EXPECT_EQ(GetSoundDriver().GetSelectedDevice(), 0);
+    ScreenFrames(3);
+}
+
+TEST_F(ConfigScreenInput, ChoosingACaptureCardShowsItsInputsWithAutoChosenBeforeConfirm)
+{
+    if (GetCaptureDeviceCount() == 0)
+        GTEST_SKIP() << "no capture card on this machine";
+    GetPrefVal(SETTING_CAPTURE_LINE_IN)->value = 1;
+    OpenScreen();
+    cConfigList* card = screen_->GetCaptureCardList();
+    cConfigList* lineIn = screen_->GetCaptureInputList(2);
+    EXPECT_EQ(lineIn->workingValue, 1);
+    const size_t before = lineIn->GetItemCount();
+    ClickItem(card, 0);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        cConfigList* inputs = screen_->GetCaptureInputList(i);
+        EXPECT_EQ(inputs->workingValue, 0);
+        ASSERT_GE(inputs->GetItemCount(), 1u);
+        EXPECT_EQ(inputs->GetItem(0), "Auto");
+        EXPECT_EQ(inputs->GetItemCount(), before);
+    }
+    EXPECT_EQ(GetPrefVal(SETTING_CAPTURE_LINE_IN)->value, 1) << "nothing applies before Confirm";
+    ClickOn(Confirm());
+    EXPECT_EQ(GetPrefVal(SETTING_CAPTURE_LINE_IN)->value, 0);
+}
+
+TEST_F(ConfigScreenInput, ACaptureCardLeftUnconfirmedForcesNothingOnTheNextVisit)
+{
+    if (GetCaptureDeviceCount() == 0)
+        GTEST_SKIP() << "no capture card on this machine";
+    OpenScreen();
+    ClickItem(screen_->GetCaptureCardList(), 0);
+    grid_->ToggleScreen(SCREEN_CONFIGURATION);
+    if (DialogOpen())
+        AnswerDialog(true);
+    OpenScreen();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(screen_->GetCaptureInputList(i)->forceApply, 0) << i;
 }
 
 TEST(KeyNames, EveryCodeOfTheTableIsNamedAndOthersByNumber)
