@@ -5,6 +5,9 @@
 #include "audio/sound_driver.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "gfx/font.h"
+#include "gfx/sprite_manager.h"
+#include "gfx/texture_manager.h"
 #include "core/text_manager.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
@@ -20,6 +23,8 @@ void ConfigScreenTest::SetUp()
     if (HasFatalFailure())
         return;
     GlobalScope& scope = Scope();
+    if (windowWidth_ == 1280)
+        UseHighResolution();
     // The screen's words: the shipped language table, read from the test's own folder.
     WriteWholeFile(TestFolder() + "Language/Language.csv",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
@@ -42,6 +47,23 @@ void ConfigScreenTest::SetUp()
     screen_ = grid_->GetConfigScreen();
     ASSERT_NE(screen_, nullptr);
     ScreenFrames(2);
+}
+
+void ConfigScreenTest::UseHighResolution()
+{
+    GlobalScope& scope = Scope();
+    const int32_t capacity = scope.spriteManager->capacity;
+    delete scope.spriteManager;
+    delete scope.fontManager;
+    // The textures go too: the larger skin's sheets have the same names.
+    delete scope.textureManager;
+    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
+    scope.fontManager = new FontManager;
+    scope.spriteManager = new SpriteManager(capacity);
+    scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
+    scope.resolution.SetHiRes(true);
+    scope.resolution.SetScaling(true);
+    highResolution_ = true;
 }
 
 void ConfigScreenTest::TearDown()
@@ -67,6 +89,10 @@ void ConfigScreenTest::TearDown()
     GetSongData().Init();
     ClearClipAndChainPalettes();
     GetSoundDriver().CloseOutput();
+    if (highResolution_) {
+        scope.resolution.SetScaling(false);
+        scope.resolution.SetHiRes(false);
+    }
     WidgetTest::TearDown();
 }
 

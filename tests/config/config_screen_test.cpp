@@ -319,3 +319,36 @@ TEST_F(ConfigScreenInput, ThePagesMatchTheirPictures)
 }
 
 } // namespace
+
+namespace {
+
+class ConfigScreenHighResolution : public ConfigScreenTest
+{
+protected:
+    ConfigScreenHighResolution()
+    {
+        windowWidth_ = 1280;
+        windowHeight_ = 960;
+    }
+};
+
+// At 1280x960 every page fits its ground: no option box runs past the page, and nothing is drawn past the
+// screen's right edge.
+TEST_F(ConfigScreenHighResolution, EveryPageFitsItsGround)
+{
+    OpenScreen();
+    for (int32_t index = 0; index < CONFIG_PAGE_COUNT; ++index) {
+        SCOPED_TRACE(index);
+        cConfigPage* page = screen_->GetPage(index);
+        ASSERT_TRUE(grid_->GetConfigScreen()->GetTab(index) != nullptr);
+        ClickOn(screen_->GetTab(index));
+        ScreenFrames(2);
+        for (size_t i = 0; i < page->GetOptionCount(); ++i) {
+            const cConfigOption* option = page->GetOption(i);
+            EXPECT_LE(option->BoxWidth() + 5.0f * 1.25f, page->width) << i;
+        }
+        EXPECT_LE(page->x + page->scrollOffsetX + page->scrollBar->width, 1280.0f);
+    }
+}
+
+} // namespace
