@@ -267,6 +267,36 @@ TEST_F(ConfigScreenInput, ACaptureCardLeftUnconfirmedForcesNothingOnTheNextVisit
         EXPECT_EQ(screen_->GetCaptureInputList(i)->forceApply, 0) << i;
 }
 
+TEST_F(ConfigScreenInput, AnOptionScrolledOutOfViewDoesNotReactToTheMouseAboveThePage)
+{
+    OpenScreen();
+    cConfigPage* page = Page(CONFIG_PAGE_DEVICES);
+    auto* rewind = OptionFor<cConfigList>(CONFIG_PAGE_DEVICES, SETTING_AUTO_REWIND_SONG);
+    ASSERT_NE(rewind, nullptr);
+    ASSERT_GT(page->scrollBar->UpperLimit(), 0.0f) << "the page scrolls";
+    // Scrolled so far that the list's "Off" row lies above the page's top edge.
+    const float visibleTop = page->y + 35.0f;
+    ScreenFrames(1);
+    const float scroll = rewind->y + 26.0f - visibleTop + 40.0f;
+    page->scrollBar->SetValue(scroll, VALUE_SILENT);
+    ScreenFrames(1);
+    const int rowY = static_cast<int>(rewind->y) + 26 + 7;
+    ASSERT_LT(rowY, static_cast<int>(visibleTop));
+    ClickAt(static_cast<int>(rewind->x) + 60, rowY);
+    EXPECT_EQ(rewind->workingValue, 1) << "nothing outside the page's rectangle reaches its options";
+}
+
+TEST_F(ConfigScreenInput, TabsDoNothingWhileADialogIsOpen)
+{
+    OpenScreen();
+    ClickOn(Defaults());
+    ASSERT_TRUE(DialogOpen());
+    ClickOn(Tab(CONFIG_PAGE_DISPLAY));
+    EXPECT_EQ(screen_->GetCurrentPage(), CONFIG_PAGE_DEVICES);
+    AnswerDialog(false);
+    EXPECT_FALSE(DialogOpen());
+}
+
 TEST(KeyNames, EveryCodeOfTheTableIsNamedAndOthersByNumber)
 {
     const struct
