@@ -24,6 +24,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
+#include "config/config_screen.h"
 #include "core/app_settings.h"
 #include "core/device_viewports.h"
 #include "core/file_helpers.h"
@@ -168,7 +169,8 @@ TrackGrid::~TrackGrid()
     delete arrangerBottomBar_;
     arrangerBottomBar_ = nullptr;
     currentBottomBar_ = nullptr;
-    // TODO(wire): delete the configuration screen here, before the arranger
+    delete configScreen_;
+    configScreen_ = nullptr;
     if (GetTrackArranger() == arranger_)
         SetTrackArranger(nullptr);
     delete arranger_;
@@ -230,7 +232,7 @@ void TrackGrid::Build()
         masterEffects_ = new cMasterEffects(this);
         arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
         arrangerBottomBar_->Build();
-        // TODO(wire): the configuration screen
+        configScreen_ = new cConfigScreen(this);
         arranger_ = new cTrackArranger(this, scope.screenWidth);
     } catch (const std::exception& failure) {
         arranger_ = nullptr;
@@ -444,9 +446,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     case SCREEN_FILE_MANAGER:
     case SCREEN_CD:
     case SCREEN_CONFIGURATION: {
-        // TODO(wire): cFileManager (2), cCDBurner (3) and cConfigScreen (4) with their top-bar buttons 3, 4
-        // and 6 lit
-        cRavoUtility* screen = nullptr;
+        // TODO(wire): cFileManager (2) and cCDBurner (3) with their top-bar buttons 3 and 4 lit
+        cRavoUtility* screen = id == SCREEN_CONFIGURATION ? configScreen_ : nullptr;
         if (!screen) {
             WriteDebugLog("Screen %d is not built\n", id);
             return false;
@@ -455,6 +456,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
         if (SongIsPlaying() && arranger_)
             arranger_->StopPlayback(true);
         ShowUtility(screen);
+        if (topBar_ && id == SCREEN_CONFIGURATION)
+            topBar_->HighlightScreenButton(TOP_CONFIGURATION);
         currentScreenId_ = id;
         return true;
     }

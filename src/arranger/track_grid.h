@@ -10,6 +10,7 @@
 #include "ui/value_ramp.h"
 
 class cMasterEffects;
+class cConfigScreen;
 class cRavoUtility;
 class cTrackArranger;
 class CPUmeter;
@@ -115,6 +116,7 @@ public:
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
     VUmeter* GetVUmeter() const { return vuMeter_; }
     CPUmeter* GetCPUmeter() const { return cpuMeter_; }
+    cConfigScreen* GetConfigScreen() const { return configScreen_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -138,9 +140,8 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1),
-    // cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
-    // Background3D, each built by Build.
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1), cFileManager (screen 2), cSampleStudio
+    // (panel 4) and Background3D, each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
@@ -162,6 +163,7 @@ private:
     uint8_t trackScreenShown_ = 1;
     cRavoUtility* currentToolScreen_ = nullptr;
     cTrackArranger* arranger_ = nullptr;
+    cConfigScreen* configScreen_ = nullptr; // screen 4
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;
     int32_t pendingPanelMode_ = PANEL_NONE;
