@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "arranger/track_arranger.h"
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
@@ -323,13 +324,16 @@ void CMyD3DApplication::DispatchShortcuts()
 
     const bool mainMenuShows = MainMenuShows();
     const bool trackScreenShows = !mainMenuShows && m_rootScreen.GetScreenId() == SCREEN_TRACK;
+    // A step through the history in the middle of a drag would undo what the drag has half done.
+    const cTrackArranger* arranger = GetTrackArranger();
+    const bool historyFree = trackScreenShows && scope.undoManager && !(arranger && arranger->IsInGesture());
     switch (table.GetPressedAction()) {
     case ACTION_UNDO:
-        if (trackScreenShows && scope.undoManager)
+        if (historyFree)
             scope.undoManager->Undo();
         break;
     case ACTION_REDO:
-        if (trackScreenShows && scope.undoManager)
+        if (historyFree)
             scope.undoManager->Redo();
         break;
     case ACTION_FILE_MANAGER:

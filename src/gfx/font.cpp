@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -91,11 +92,17 @@ void Font::BuildGlyphs(Sprite* sheet, float (*rects)[4], const char* characterLi
     if (FAILED(slot->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
         return;
 
-    // Every scan stays within the sheet and the texture: a sheet without its markers ends the cutting.
+    // Every scan stays within the sheet and the texture: a sheet without its markers ends the cutting, and one
+    // that does not start inside its texture cuts nothing.
     const int sheetLeft = sheet->GetTextureX();
     const int sheetTop = sheet->GetTextureY();
-    const int sheetRight = std::min(sheetLeft + sheet->GetWidth(), slot->width);
-    const int sheetBottom = std::min(sheetTop + sheet->GetHeight(), slot->height);
+    if (sheetLeft < 0 || sheetTop < 0 || sheetLeft >= slot->width || sheetTop >= slot->height) {
+        WriteDebugLog("Font %s: its sheet lies outside its texture\n", sheet->name);
+        slot->texture->UnlockRect(0);
+        return;
+    }
+    const int sheetRight = static_cast<int>(std::min<int64_t>(int64_t{sheetLeft} + sheet->GetWidth(), slot->width));
+    const int sheetBottom = static_cast<int>(std::min<int64_t>(int64_t{sheetTop} + sheet->GetHeight(), slot->height));
     auto isMarker = [&](int x, int y) {
         return (slot->GetLockedPixel(x, y, locked) & 0x00FFFFFF) == (marker & 0x00FFFFFF);
     };

@@ -442,8 +442,7 @@ HRESULT SoundClip::Save(const char* clipPath)
     }
     bool whole = SUCCEEDED(Write(file)) && std::fflush(file) == 0;
     whole = std::fclose(file) == 0 && whole;
-    if (whole && std::rename(NativePath(tempPath).c_str(), NativePath(clipPath).c_str()) != 0)
-        whole = false;
+    whole = whole && LoadSave::ReplaceWithTempFile(tempPath, clipPath);
     if (!whole) {
         WriteDebugLog("SoundClip::Save: could not write %s\n", clipPath);
         LoadSave::DiscardTempFile(nullptr, tempPath);

@@ -40,6 +40,23 @@ cSampleStudioAction::cSampleStudioAction(cWaveDraw* panel, const cWaveRenderMgr*
     size = static_cast<int32_t>(std::min<uint64_t>(bytes, INT32_MAX));
 }
 
+cSampleStudioAction::cSampleStudioAction(cWaveDraw* panel, cWaveRenderMgr** slot, const SampleEditSpan& span,
+                                         std::unique_ptr<float[]> oldFrames, const SoundMarker& oldMarkers,
+                                         const std::vector<WaveView>& oldViews)
+    : panel_(panel), slot_(slot), done_(true), byRange_(true), span_(span), values_(std::move(oldFrames)),
+      views_(oldViews)
+{
+    const cWaveRenderMgr* current = *slot;
+    const uint32_t frames = current ? current->GetFrames() : 0;
+    char name[64];
+    std::snprintf(name, sizeof(name), "SampleStudio - %u", frames);
+    name_ = name;
+    valueFrames_ = frames - span.prefix - span.suffix;
+    markers_.CopyFrom(oldMarkers);
+    const uint64_t bytes = kActionBytes + (current ? RangeBytes(*current, span_) : 0u) + kRangeStateBytes;
+    size = static_cast<int32_t>(std::min<uint64_t>(bytes, INT32_MAX));
+}
+
 cSampleStudioAction::~cSampleStudioAction() = default;
 
 void cSampleStudioAction::Redo()
@@ -79,6 +96,11 @@ void cSampleStudioAction::Swap()
         ASSERT_AT(current != nullptr, "SampleStudioAction", 1);
         if (!current)
             return;
+        if (SwapInPlace(*current)) {
+            if (panel_)
+                panel_->MarkDirty(1);
+            return;
+        }
         cWaveRenderMgr* other = BuildAround(*current);
         if (!other) {
             WriteDebugLog("No memory to undo or redo the sample edit %s\n", name_.c_str());
@@ -90,6 +112,24 @@ void cSampleStudioAction::Swap()
     }
     if (panel_)
         panel_->MarkDirty(1);
+}
+
+bool cSampleStudioAction::SwapInPlace(cWaveRenderMgr& current)
+{
+    if (!values_ || !current.HoldsSamplesAlone() || span_.prefix + valueFrames_ + span_.suffix != current.GetFrames())
+        return false;
+    std::swap_ranges(values_.get(), values_.get() + size_t{valueFrames_} * current.GetChannels(),
+                     current.GetWritableFramePointer(static_cast<int32_t>(span_.prefix)));
+    SoundMarker markers;
+    markers.CopyFrom(current.GetMarkers());
+    current.GetMarkers().CopyFrom(markers_);
+    markers_.CopyFrom(markers);
+    std::vector<WaveView> views;
+    current.CopyViewTo(views);
+    current.RestoreView(views_);
+    views_ = std::move(views);
+    current.RefreshPeaks(span_.prefix, span_.prefix + valueFrames_);
+    return true;
 }
 
 void cSampleStudioAction::HoldAsRange(const cWaveRenderMgr& state)

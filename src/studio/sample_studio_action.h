@@ -30,6 +30,11 @@ public:
     // newState is copied (its samples shared); span null means the edit may have changed every frame.
     cSampleStudioAction(cWaveDraw* panel, const cWaveRenderMgr* newState, cWaveRenderMgr** slot,
                         const SampleEditSpan* span);
+    // An edit already made in place in the slot's state, between the span's prefix and suffix: the step takes the
+    // frames that were there before, with the markers and views the state had.
+    cSampleStudioAction(cWaveDraw* panel, cWaveRenderMgr** slot, const SampleEditSpan& span,
+                        std::unique_ptr<float[]> oldFrames, const SoundMarker& oldMarkers,
+                        const std::vector<WaveView>& oldViews);
     ~cSampleStudioAction() override;
 
     void Redo() override;
@@ -39,6 +44,8 @@ public:
 private:
     // The held state goes into the slot and the slot's state is held.
     void Swap();
+    // A held range of the same length exchanged with the slot's frames where no copy shares them; false otherwise.
+    bool SwapInPlace(cWaveRenderMgr& current);
     // The held state, stored as the frames between prefix and suffix of the slot's.
     void HoldAsRange(const cWaveRenderMgr& state);
     // The held range built out around the slot's state.

@@ -309,8 +309,47 @@ cWaveRenderMgr* cWaveDraw::CutSelection(const cWaveRenderMgr* state, SampleEditS
 
 // [SECTION] Commands
 
+bool cWaveDraw::EditInPlace(SampleOperation operation)
+{
+    cWaveRenderMgr* current = GetCurrent();
+    if (!current || !current->HoldsSamplesAlone())
+        return false;
+    int32_t first = 0;
+    int32_t last = 0;
+    current->GetRange(first, last);
+    if (first >= last)
+        return false;
+    // The operation sees only the range, as the frames outside it stay as they are.
+    const uint32_t frames = static_cast<uint32_t>(last - first);
+    const uint32_t channels = current->GetChannels();
+    float* out = nullptr;
+    uint32_t outFrames = 0;
+    operation(out, outFrames, current->IsMono() ? 1 : 0, 0, 0, static_cast<int32_t>(frames), 0,
+              current->GetFramePointer(first), frames, nullptr, 0);
+    std::unique_ptr<float[]> edited(out);
+    if (!edited || outFrames != frames)
+        return false;
+    std::vector<WaveView> views;
+    current->CopyViewTo(views);
+    // The edited frames go in and the old ones come out into what the undo step keeps.
+    std::swap_ranges(edited.get(), edited.get() + size_t{frames} * channels, current->GetWritableFramePointer(first));
+    current->RefreshPeaks(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
+    current->SetFlag(1);
+    const SampleEditSpan span{static_cast<uint32_t>(first), current->GetFrames() - static_cast<uint32_t>(last)};
+    auto* action = new cSampleStudioAction(this, CurrentSlot(), span, std::move(edited), current->GetMarkers(), views);
+    if (UndoManager* undo = GetGlobalScope().undoManager)
+        undo->AddAction(action, false);
+    else
+        delete action;
+    changed = 1;
+    SendChannels();
+    return true;
+}
+
 void cWaveDraw::CommitOperation(SampleOperation operation)
 {
+    if (EditInPlace(operation))
+        return;
     SampleEditSpan span;
     std::unique_ptr<cWaveRenderMgr> result(Apply(GetCurrent(), operation, 0, nullptr, &span));
     CommitCurrent(result.get(), &span);

@@ -133,6 +133,9 @@ public:
 private:
     // A range command on the current sample, committed with the frames it kept.
     void CommitOperation(SampleOperation operation);
+    // A range command whose result keeps the sample's length, made in the current sample itself when nothing
+    // else shares its samples; false when it has to go through Apply.
+    bool EditInPlace(SampleOperation operation);
     void HandleInput();
     void SendChannels();
     cWaveRenderMgr** CurrentSlot() { return aIsCurrent ? &slotA : &slotB; }

@@ -243,6 +243,11 @@ cWaveRenderMgr* cWaveRenderMgrStereo::ConvertChannels() const
     return result;
 }
 
+void cWaveRenderMgr::RefreshPeaks(uint32_t from, uint32_t to)
+{
+    peaks_ = WavePeaks::Build(data_.get(), GetFrames(), GetChannels(), peaks_.get(), from, to);
+}
+
 const float* cWaveRenderMgr::GetFramePointer(int32_t frame) const
 {
     return data_.get() + size_t(std::max(frame, 0)) * GetChannels();
@@ -315,6 +320,9 @@ void cWaveRenderMgr::TakeOverView(const cWaveRenderMgr& other)
     const WaveView& from = other.views_[0];
     const int32_t frames = static_cast<int32_t>(GetFrames());
     for (WaveView& view : views_) {
+        // Where it was drawn last, so that the copy hits the same frames under the mouse.
+        view.screenX = from.screenX;
+        view.screenY = from.screenY + view.textureY;
         view.windowEnd = from.windowEnd;
         view.windowStart = from.windowStart;
         view.viewStart = from.viewStart;
@@ -527,6 +535,15 @@ void cWaveRenderMgr::RenderToTexture(WaveView& view, IDirect3DTexture9* texture,
 
 void cWaveRenderMgr::DrawOverlays(float atX, float) const
 {
+    BatchRenderer* renderer = GetGlobalScope().batchRenderer;
+    if (!renderer)
+        return;
+    // One batch for every stripe and line: a long sample has hundreds of bars.
+    renderer->BeginBatch(nullptr);
+    const auto fill = [renderer](float fx, float fy, float fw, float fh, uint32_t colour) {
+        const float rect[4] = {fx, fy, fw, fh};
+        renderer->AddRect(rect, colour);
+    };
     const WaveView& view = views_[0];
     const float h = GetHeight();
     const float top = view.screenY;
@@ -550,7 +567,7 @@ void cWaveRenderMgr::DrawOverlays(float atX, float) const
             const bool late = k >= kWaveBarsShown;
             const uint32_t colour = (k % 2 == 0) ? (late ? kWaveStripeEvenLate : kWaveStripeEven)
                                                  : (late ? kWaveStripeOddLate : kWaveStripeOdd);
-            FillRect(x0, top, x1 - x0, h, colour);
+            fill(x0, top, x1 - x0, h, colour);
         }
     }
 
@@ -558,18 +575,19 @@ void cWaveRenderMgr::DrawOverlays(float atX, float) const
         const float x0 = clampX(std::min(view.selectionStart, view.selectionEnd));
         const float x1 = clampX(std::max(view.selectionStart, view.selectionEnd));
         if (x1 > x0)
-            FillRect(x0, top, x1 - x0, h, kWaveSelectionColour);
+            fill(x0, top, x1 - x0, h, kWaveSelectionColour);
     }
 
     const auto inside = [&](float x) { return x > left && x < right; };
     for (uint32_t i = 0; i < wave_.markers.GetCount(); ++i) {
         const float x = std::floor(view.FrameToX(wave_.markers.GetPosition(i)));
         if (inside(x))
-            FillRect(x, top, 1.0f, h, kWaveMarkerColour);
+            fill(x, top, 1.0f, h, kWaveMarkerColour);
     }
     if (view.playPosition != 0) {
         const float x = std::floor(view.FrameToX(view.playPosition));
         if (inside(x))
-            FillRect(x, top, 1.0f, h, kWaveColour);
+            fill(x, top, 1.0f, h, kWaveColour);
     }
+    renderer->EndBatch();
 }

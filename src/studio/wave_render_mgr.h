@@ -144,6 +144,11 @@ public:
     float GetWidth() const { return views_[0].width; }
     float GetViewHeight() const { return views_[0].height; }
     bool SharesSamplesWith(const cWaveRenderMgr& other) const { return data_ && data_ == other.data_; }
+    // Whether no copy shares these samples: only then may an edit change them in place, through the frame
+    // pointer below, and refresh the peaks of the frames it changed.
+    bool HoldsSamplesAlone() const { return data_ && data_.use_count() == 1; }
+    float* GetWritableFramePointer(int32_t frame) { return data_.get() + size_t(std::max(frame, 0)) * GetChannels(); }
+    void RefreshPeaks(uint32_t from, uint32_t to);
 
 protected:
     cWaveRenderMgr(float width, float height, std::shared_ptr<float[]> samples, uint32_t frames, uint32_t channels,

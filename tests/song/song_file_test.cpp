@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -687,12 +688,13 @@ TEST_F(SongFileTest, TemporaryFilesAreNamedInTheFolderAndDeletedAtExit)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(first, second);
+    const std::string owner = "-" + std::to_string(getpid()) + ".tmp";
     for (const std::string& path : {first, second}) {
-        ASSERT_EQ(path.size(), 4 + 5 + 4u) << path;
+        ASSERT_EQ(path.size(), 4 + 5 + owner.size()) << path;
         EXPECT_EQ(path.substr(0, 4), "Bin\\");
         for (char c : path.substr(4, 5))
             EXPECT_TRUE(c >= 'A' && c <= 'Y') << path;
-        EXPECT_EQ(path.substr(9), ".tmp");
+        EXPECT_EQ(path.substr(9), owner) << "the maker's process id tells a later run whether it still runs";
     }
     std::fclose(a);
     std::fclose(b);
@@ -701,6 +703,43 @@ TEST_F(SongFileTest, TemporaryFilesAreNamedInTheFolderAndDeletedAtExit)
     EXPECT_EQ(LoadSave::CountTempFiles(), 0u);
     EXPECT_FALSE(fs::exists(NativePath(first)));
     EXPECT_FALSE(fs::exists(NativePath(second)));
+}
+
+// The id of a process that has ended.
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
+TEST_F(SongFileTest, TemporaryFilesOfEndedRunsAreRemovedAndOthersKept)
+{
+    CreateFolders("Bin\\", false);
+    CreateFolders("CutOff\\", false);
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    for (const char* folder : {"Bin", "CutOff"}) {
+        for (const std::string& name : {"ABCDE-" + ended + ".tmp", "FGHIJ-" + running + ".tmp", "KLMNO-" + own + ".tmp",
+                                        std::string("PQRST.tmp"), "Notes-" + ended + ".tmp", "ABCDE-" + ended + ".wav"})
+            WriteWholeFile(NativePath(std::string(folder) + "\\" + name), "left");
+    }
+    EXPECT_EQ(LoadSave::RemoveStaleTempFiles("Bin\\"), 1u);
+    EXPECT_FALSE(fs::exists(NativePath("Bin\\ABCDE-" + ended + ".tmp")));
+    for (const std::string& kept : {"FGHIJ-" + running + ".tmp", "KLMNO-" + own + ".tmp", std::string("PQRST.tmp"),
+                                    "Notes-" + ended + ".tmp", "ABCDE-" + ended + ".wav"})
+        EXPECT_TRUE(fs::exists(NativePath("Bin\\" + kept))) << kept;
+
+    // A save into a folder clears what a cut-off save left beside its song.
+    BuildSong();
+    ASSERT_EQ(GetSongData().SaveSong("CutOff\\song.pm7"), S_OK);
+    EXPECT_FALSE(fs::exists(NativePath("CutOff\\ABCDE-" + ended + ".tmp")));
+    EXPECT_TRUE(fs::exists(NativePath("CutOff\\FGHIJ-" + running + ".tmp")));
+    EXPECT_EQ(LoadSave::LoadSong("CutOff\\song.pm7", true), S_OK);
 }
 
 TEST_F(SongFileTest, SavingAndLoadingLeaveNoTemporaryFileBehind)
