@@ -315,16 +315,16 @@ void TrackGrid::Render(float atX, float atY)
     bottomBarRamp_.Update();
     panelRamp_.Update();
     GlobalScope& scope = GetGlobalScope();
-    // The track screen's text is drawn font by font rather than glyph by glyph.
-    BatchRenderer* textBatch = trackScreenShown_ ? scope.batchRenderer : nullptr;
-    if (textBatch)
-        textBatch->BeginText();
+    // The track screen's glyphs and sprites are drawn a batch a texture rather than one draw call each.
+    BatchRenderer* collecting = trackScreenShown_ ? scope.batchRenderer : nullptr;
+    if (collecting)
+        collecting->BeginCollecting();
     if (topBar_)
         topBar_->Render(0.0f, 0.0f);
     // The top bar may have switched to a tool screen, whose drawing changes the device's states itself.
-    if (textBatch && !trackScreenShown_) {
-        textBatch->EndText();
-        textBatch = nullptr;
+    if (collecting && !trackScreenShown_) {
+        collecting->EndCollecting();
+        collecting = nullptr;
     }
     if (trackScreenShown_) {
         DrawTimes(0.0f, 0.0f);
@@ -341,8 +341,8 @@ void TrackGrid::Render(float atX, float atY)
     y = atY;
     // The meters go over everything else.
     children.RenderAll(atX, atY);
-    if (textBatch)
-        textBatch->EndText();
+    if (collecting)
+        collecting->EndCollecting();
 }
 
 void TrackGrid::SendSwing()
@@ -361,7 +361,7 @@ void TrackGrid::SendSwing()
 void TrackGrid::RenderPanel()
 {
     gridHeight_ = panelOffset_;
-    FlushText();
+    FlushCollected();
     ResetViewport();
     const float panelTop = gridTop_ + panelOffset_ + 2.0f;
     // TODO(wire): the clip archive (mode 1) and the sample studio (mode 4) drawn at the same place
