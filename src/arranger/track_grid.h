@@ -78,6 +78,12 @@ public:
     void UnlightArchiveButton();
     bool IsAnimating() const;
     void RenderBackdrop();
+    // The frame's drawing without its work: no sound pumped, no ramp moved, no input taken, no shortcut run. The
+    // main menu's snapshot draws the screen so.
+    void RenderSnapshot(float atX, float atY);
+    // How the top bar's menu button shows the main menu once the switch is accepted; the application's. Owned.
+    void SetMainMenuShower(TFunctor* shower);
+    void ShowMainMenu();
     void PauseBackdrop(bool on);
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DeleteDeviceObjects();
@@ -120,6 +126,7 @@ private:
     uint32_t OnBottomBarSlidOut(void* sender, void* data);
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
+    void DrawFrame(float atX, float atY, bool live);
     void RenderPanel();
     // The content of a panel made ready to show; its offset when shown.
     float PreparePanelContent(int32_t mode);
@@ -173,4 +180,5 @@ private:
     TFunctor* bottomBarSlidIn_ = nullptr;
     TFunctor* goToSampleStudio_ = nullptr;
     uint8_t backdropEnabled_ = 1;
+    TFunctor* mainMenuShower_ = nullptr;
 };
