@@ -19,7 +19,7 @@
 #include "skin_screen.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"

@@ -21,13 +21,12 @@
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
-#include "fx/plugin_manager.h"
 #include "gfx/font.h"
 #include "media/file_info_list.h"
 #include "media/file_manager_archive.h"
 #include "platform/log/debug_log.h"
 #include "song/palette.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/sound_clip.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_fonts.h"
@@ -339,7 +338,7 @@ std::string cWavListEntry::GetItemName() const
 bool cWavListEntry::IsItemNameFree() const
 {
     const Palette<cSamplePaletteEntry>* palette = GetGlobalScope().samplePalette;
-    return !palette || !palette->FindByName(GetItemName().c_str());
+    return !palette || !palette->FindSample(GetItemName().c_str());
 }
 
 void cWavListEntry::AddToPalette()
@@ -347,10 +346,10 @@ void cWavListEntry::AddToPalette()
     Palette<cSamplePaletteEntry>* palette = GetGlobalScope().samplePalette;
     if (loadState_.load() == LOAD_RUNNING || !loaded_ || !palette)
         return;
-    // TODO(wire): Palette::LimitSampleMemory(loaded_), then Palette::AddSample in place of Add and the broadcast
-    palette->Add(loaded_);
+    // Idle samples make room before the new one counts.
+    palette->LimitSampleMemory(loaded_);
+    palette->AddSample(loaded_);
     loaded_ = nullptr;
-    GetPluginManager().BroadcastSamplesChanged();
     cFileInfoListEntry::Activate();
 }
 

@@ -19,7 +19,7 @@
 #include "media/file_entries.h"
 #include "media/file_palette_entries.h"
 #include "song/palette.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 #include "ui/interface_dialog.h"
