@@ -346,7 +346,7 @@ void cWavListEntry::AddToPalette()
     Palette<cSamplePaletteEntry>* palette = GetGlobalScope().samplePalette;
     if (loadState_.load() == LOAD_RUNNING || !loaded_ || !palette)
         return;
-    // Idle samples make room before the new one counts.
+    // Room is made first: idle samples move out to their swap files. Adding tells every plug-in.
     palette->LimitSampleMemory(loaded_);
     palette->AddSample(loaded_);
     loaded_ = nullptr;
