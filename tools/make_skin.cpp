@@ -765,6 +765,23 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
     } else if (starts("TrackRowReset")) {
         line(cx - r, cy - r, cx + r, cy + r);
         line(cx + r, cy - r, cx - r, cy + r);
+    } else if (starts("FileBack") || starts("FileForward")) {
+        // The file browser's buttons: arrows, a list of lines for the name sort, a clock for the time sort.
+        const float d = starts("FileBack") ? -1.0f : 1.0f;
+        line(cx - d * r, cy, cx + d * r, cy);
+        line(cx + d * r, cy, cx + d * r * 0.2f, cy - r * 0.8f);
+        line(cx + d * r, cy, cx + d * r * 0.2f, cy + r * 0.8f);
+    } else if (starts("FileUp")) {
+        line(cx, cy + r, cx, cy - r);
+        line(cx, cy - r, cx - r * 0.8f, cy - r * 0.2f);
+        line(cx, cy - r, cx + r * 0.8f, cy - r * 0.2f);
+    } else if (starts("FileAlphaSort")) {
+        for (int i = 0; i < 3; ++i)
+            line(cx - r, cy + (i - 1) * r * 0.8f, cx - r + r * (2.0f - 0.6f * i), cy + (i - 1) * r * 0.8f);
+    } else if (starts("FileTimeSort")) {
+        ring(r);
+        line(cx, cy, cx, cy - r * 0.6f);
+        line(cx, cy, cx + r * 0.45f, cy);
     }
 }
 
@@ -806,6 +823,117 @@ void DrawGauge(Canvas& c, const SpriteSpec& spec)
     }
     const Colour top = spec.state == "blue" ? kPanBlue : spec.state == "red" ? kPanRed : kAccentTop;
     c.Fill([](float, float) { return true; }, Vertical(top, spec.state == "vol" ? kAccentBottom : top, 0.0f, h));
+}
+
+// The level meters' bars: the right end is what a quiet level shows, the left end full scale, in the accent
+// running hot towards red. "column" is the same ramp upright, full scale at the top.
+void DrawMeter(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Colour hot = Rgb(0xE8553D);
+    const bool upright = spec.state == "column";
+    c.Fill([](float, float) { return true; }, [=](float x, float y) {
+        const float level = upright ? 1.0f - y / std::max(1.0f, h - 1.0f) : 1.0f - x / std::max(1.0f, w - 1.0f);
+        return level < 0.6f ? Mix(kAccentBottom, kAccentTop, level / 0.6f) : Mix(kAccentTop, hot, (level - 0.6f) / 0.4f);
+    });
+}
+
+// A selection handle of the wave panel: a pole on the edge that points at the selection's end and a flag off it,
+// away from the selection; light grey, so that the panel's tint gives it its colour.
+void DrawSelectHandle(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const bool left = spec.state == "left";
+    const float pole = std::max(1.5f, w * 0.18f);
+    const float poleLeft = left ? w - pole : 0.0f;
+    c.Fill([=](float x, float) { return x >= poleLeft && x <= poleLeft + pole; }, Solid(Rgb(0xF2F2F2)));
+    const float tip = left ? 0.0f : w;
+    const float base = left ? w - pole : pole;
+    const Triangle flag{{base, base, tip}, {0.0f, h * 0.75f, h * 0.375f}};
+    c.Fill([&](float x, float y) { return flag.Contains(x, y); }, Vertical(Rgb(0xF2F2F2), Rgb(0xB8BCC2), 0.0f, h));
+}
+
+// The file browser: the ground with its path field and list well, the rows' boxes with the kind's glyph at the
+// left (drawn white, tinted by the list), the frame of the row under the mouse, and the browser's buttons.
+void DrawFileGlyph(Canvas& c, const std::string& state, float left, float cy, float size, const Colour& ink)
+{
+    const float t = std::max(0.8f, size * 0.09f);
+    const float r = size * 0.5f;
+    const float cx = left + r;
+    auto line = [&](float x0, float y0, float x1, float y1) { c.Fill(InsideOf(Capsule{x0, y0, x1, y1, t}), Solid(ink)); };
+    auto outline = [&](const Box& b) {
+        const Box inner = b.Inset(2.0f * t);
+        c.Fill([&](float x, float y) { return b.Contains(x, y) && !inner.Contains(x, y); }, Solid(ink));
+    };
+    if (state == "folder" || state == "drive") {
+        const Box body{cx - r, cy - r * 0.55f, cx + r, cy + r * 0.75f, t};
+        c.Fill(InsideOf(body), Solid(ink));
+        if (state == "folder")
+            c.Fill(InsideOf(Box{cx - r, cy - r * 0.8f, cx - r * 0.1f, cy - r * 0.3f, t}), Solid(ink));
+        else
+            c.Fill(InsideOf(Circle{cx + r * 0.55f, cy + r * 0.35f, t * 1.3f}), Solid(kFrame));
+    } else if (state == "cd") {
+        c.Fill([&](float x, float y) { const float d = std::hypot(x - cx, y - cy); return d <= r && d >= r * 0.3f; },
+               Solid(ink));
+    } else if (state == "wave") {
+        const float xs[6] = {cx - r, cx - r * 0.6f, cx - r * 0.2f, cx + r * 0.2f, cx + r * 0.6f, cx + r};
+        const float ys[6] = {cy, cy - r * 0.8f, cy + r * 0.7f, cy - r * 0.5f, cy + r * 0.4f, cy};
+        for (int i = 0; i < 5; ++i)
+            line(xs[i], ys[i], xs[i + 1], ys[i + 1]);
+    } else if (state == "song") {
+        c.Fill(InsideOf(Circle{cx - r * 0.35f, cy + r * 0.55f, r * 0.38f}), Solid(ink));
+        line(cx, cy + r * 0.55f, cx, cy - r * 0.85f);
+        line(cx, cy - r * 0.85f, cx + r * 0.7f, cy - r * 0.45f);
+    } else if (state == "clip") {
+        outline(Box{cx - r, cy - r * 0.7f, cx + r, cy + r * 0.7f, t * 2.0f});
+        for (int i = -1; i <= 1; ++i)
+            line(cx + i * r * 0.45f, cy - r * 0.3f, cx + i * r * 0.45f, cy + r * 0.3f);
+    } else if (state == "bitmap") {
+        outline(Box{cx - r, cy - r * 0.75f, cx + r, cy + r * 0.75f, t});
+        c.Fill(InsideOf(Triangle{{cx - r * 0.7f, cx - r * 0.1f, cx + r * 0.5f}, {cy + r * 0.5f, cy - r * 0.3f, cy + r * 0.5f}}),
+               Solid(ink));
+    } else {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r * 0.8f, cy + i * r * 0.55f, cx + r * 0.8f, cy + i * r * 0.55f);
+    }
+}
+
+void DrawFileRow(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kCellLine));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(Rgb(0x262A30), kCellFill, 0.0f, h));
+    DrawFileGlyph(c, spec.state, 3.0f * scale, h * 0.5f, 12.0f * scale, Rgb(0xE6E8EB));
+}
+
+void DrawFileSelect(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    const Box inner = outer.Inset(1.5f * std::max(1.0f, scale));
+    c.Fill([&](float x, float y) { return outer.Contains(x, y) && !inner.Contains(x, y); }, Solid(kAccentTop));
+    c.Fill(InsideOf(inner), Solid(Rgb(0xF4B556, 0.10f)));
+}
+
+// The ground under the browser: a dark panel with the path field along its top and the well of the columns.
+void DrawFilePanel(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 6.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kOverEdge));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(Rgb(0x2A2E35), Rgb(0x1E2126), 0.0f, h));
+    const Box path{68.0f * scale, 6.0f * scale, 484.0f * scale, 26.0f * scale, 3.0f * scale};
+    c.Fill(InsideOf(path), Solid(kFrame));
+    c.Fill(InsideOf(path.Inset(std::max(1.0f, scale))), Solid(Rgb(0x15171A)));
+    const Box well{30.0f * scale, 34.0f * scale, 706.0f * scale, h - 8.0f * scale, 4.0f * scale};
+    c.Fill(InsideOf(well), Solid(kFrame));
+    c.Fill(InsideOf(well.Inset(std::max(1.0f, scale))), Solid(Rgb(0x181A1E)));
 }
 
 // [SECTION] The configuration screen's own pieces
@@ -953,6 +1081,16 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawSliderBox(c, scale);
     else if (spec.kind == "logo")
         DrawConfigLogo(c, spec, scale);
+    else if (spec.kind == "meter")
+        DrawMeter(c, spec);
+    else if (spec.kind == "selecthandle")
+        DrawSelectHandle(c, spec);
+    else if (spec.kind == "filerow")
+        DrawFileRow(c, spec, scale);
+    else if (spec.kind == "fileselect")
+        DrawFileSelect(c, scale);
+    else if (spec.kind == "filepanel")
+        DrawFilePanel(c, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

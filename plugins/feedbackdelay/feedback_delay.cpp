@@ -54,6 +54,13 @@ bool Silent(const float* samples, int32_t count)
     return true;
 }
 
+// A setting held to its range; one that is not a number (a damaged file) takes the default, which clamping
+// alone would pass on to every sample of the line.
+float Setting(float value, float low, float high, float fallback)
+{
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
+
 void SetDefaults(FeedbackDelayRiff& riff)
 {
     riff.delayMs = kDefaultDelayMs;
@@ -80,8 +87,8 @@ int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
         SetDefaults(*riff);
     Instance& state = g_instances[riff->header.instance];
     const uint32_t delay = DelayFrames(*riff);
-    const float feedback = std::clamp(riff->feedback, 0.0f, kMaxFeedback);
-    const float mix = std::clamp(riff->mix, 0.0f, 1.0f);
+    const float feedback = Setting(riff->feedback, 0.0f, kMaxFeedback, kDefaultFeedback);
+    const float mix = Setting(riff->mix, 0.0f, 1.0f, kDefaultMix);
     const float dry = 1.0f - mix;
     const bool inputSilent = Silent(buffer, count);
     const int32_t frames = count / 2;

@@ -151,10 +151,31 @@ void cClipAction::RestoreCells() const
     });
 }
 
+int32_t cClipAction::CellBytes(size_t cells)
+{
+    return static_cast<int32_t>(cells * sizeof(SongCell));
+}
+
+// A paste over cells that hold clips or curves of their own overwrites some of what they hold; an undo that only
+// took the set's parts out again would leave those cells with default curves and no clip.
+void cPasteAction::KeepTargets()
+{
+    overwritten_.clear();
+    for (const ClipClipboardEntry& entry : clipboard.entries) {
+        const int32_t t = originTrack + entry.trackOffset;
+        const int32_t b = originBar + entry.barOffset;
+        if (InGrid(t, b))
+            overwritten_.push_back(*GetSongData().GetCell(t, b));
+    }
+    for (SongCell& cell : overwritten_)
+        cell.ClearSelection();
+}
+
 cPasteAction::cPasteAction(int32_t track, int32_t bar, const ClipClipboard& set) : cClipAction(track, bar, set)
 {
     chained = set.cutFlag;
-    size = static_cast<int32_t>(clipboard.GetSize()) + 44;
+    KeepTargets();
+    size = static_cast<int32_t>(clipboard.GetSize()) + 44 + CellBytes(overwritten_.size());
 }
 
 cPasteAction::cPasteAction(int32_t track, int32_t bar) : cClipAction(0, 0, ClipClipboard())
@@ -165,7 +186,11 @@ cPasteAction::cPasteAction(int32_t track, int32_t bar) : cClipAction(0, 0, ClipC
         entry.cell.selectionFlags = 0;
         clipboard.entries.push_back(entry);
     }
-    size = static_cast<int32_t>(clipboard.GetSize()) + 44;
+    // The span is placed already: before it the cells held their curves and no clip.
+    KeepTargets();
+    for (SongCell& cell : overwritten_)
+        cell.Reset(CELL_RESET_CLIP);
+    size = static_cast<int32_t>(clipboard.GetSize()) + 44 + CellBytes(overwritten_.size());
 }
 
 void cPasteAction::Redo()
@@ -175,7 +200,16 @@ void cPasteAction::Redo()
 
 void cPasteAction::Undo()
 {
-    ClearSet();
+    SongData& song = GetSongData();
+    // Backwards, so that of two entries on one cell the one that saw it first has the last word.
+    size_t k = overwritten_.size();
+    for (auto entry = clipboard.entries.rbegin(); entry != clipboard.entries.rend(); ++entry) {
+        const int32_t t = originTrack + entry->trackOffset;
+        const int32_t b = originBar + entry->barOffset;
+        if (InGrid(t, b) && k > 0)
+            *song.GetCell(t, b) = overwritten_[--k];
+    }
+    song.SetModified(true);
     if (!chained)
         return;
     if (UndoManager* undo = History())
@@ -190,7 +224,13 @@ cCutAction::cCutAction(const TrackSelection& selection) : cClipAction(selection)
 void cCutAction::Redo()
 {
     ClearSet();
-    if (UndoManager* undo = History())
+    // Only the paste chained to this cut belongs to it: a cut whose drag never ended alone in the history has
+    // no such neighbour, and redoing whatever follows would run an edit the user did not ask for.
+    UndoManager* undo = History();
+    if (!undo || undo->position >= undo->count)
+        return;
+    const auto* paste = dynamic_cast<const cPasteAction*>(undo->actions[static_cast<size_t>(undo->position)]);
+    if (paste && paste->chained)
         undo->Redo();
 }
 

@@ -57,6 +57,8 @@ protected:
     void ClearSet() const;
     // The stored cells written back whole.
     void RestoreCells() const;
+    // Bytes of cells an action keeps besides its set.
+    static int32_t CellBytes(size_t cells);
 };
 
 class cPasteAction : public cClipAction
@@ -66,10 +68,17 @@ public:
     // The span just placed at (track, bar), at absolute positions.
     cPasteAction(int32_t track, int32_t bar);
     void Redo() override;
+    // The target cells written back as they were before the paste, whatever parts it wrote.
     void Undo() override;
     const char* GetName() override { return "Paste Action"; }
 
     uint8_t chained = 0;
+
+private:
+    void KeepTargets();
+
+    // The target cells as the paste found them, one per entry that lands inside the grid, in entry order.
+    std::vector<SongCell> overwritten_;
 };
 
 class cCutAction : public cClipAction

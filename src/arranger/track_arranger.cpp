@@ -54,6 +54,7 @@
 #include "platform/window/virtual_keys.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
@@ -96,6 +97,7 @@ constexpr uint32_t kRangeHeaderColour = 0xFF8B7CD6;
 constexpr uint32_t kRubberBandFill = 0x80FFFFFF;
 constexpr uint32_t kRubberBandOutline = 0x90FFFFFF;
 constexpr uint32_t kClipNameDialogFlags = 0xA2000;
+constexpr uint32_t kCloneNameDialogFlags = 0x92000;
 constexpr int kDefaultSongNameText = 206;
 constexpr int kClipNameLimit = 20;
 
@@ -588,6 +590,12 @@ void cTrackArranger::SetMouseMode(int32_t mode)
     previousTrack_ = -1;
 }
 
+bool cTrackArranger::IsInGesture() const
+{
+    return mouseMode_ == MOUSE_MODE_CLIP_DRAG || mouseMode_ == MOUSE_MODE_RUBBER_BAND ||
+           mouseMode_ == MOUSE_MODE_VOLUME_DRAW || mouseMode_ == MOUSE_MODE_PAN_DRAW;
+}
+
 void cTrackArranger::SetCursor(int32_t track, int32_t bar)
 {
     cursorTrack_ = std::clamp(track, 0, kLastTrack);
@@ -824,9 +832,8 @@ void cTrackArranger::HandleShortcuts()
             DeleteSelection();
         break;
     case ACTION_CLONE_CLIP:
-        // TODO(wire): TrackSelection::Clone (cCloneAction) behind AskCloneName, the name dialog (title 367, text
-        // 409, flags 0x92000, entry flag 0x800, limit 20, preset to TrackSelection::GetClipName), when the
-        // selection holds exactly one clip
+        if (selection_.HasSingleClip())
+            AskCloneName();
         break;
     case ACTION_NEW_CLIP:
         if (selection_.IsEmpty())
@@ -884,8 +891,7 @@ void cTrackArranger::CreateContextMenu()
         Answer action;
     };
     const Row rows[] = {{287, &cTrackArranger::OnMenuDelete},
-                        // TODO(wire): AskCloneName with TrackSelection::Clone (cCloneAction); the row stays disabled
-                        {212, nullptr},
+                        {212, &cTrackArranger::OnMenuClone},
                         {270, &cTrackArranger::OnMenuNewClip},
                         {269, &cTrackArranger::OnMenuEditClip},
                         {288, &cTrackArranger::OnMenuPlayClip},
@@ -916,7 +922,7 @@ void cTrackArranger::OpenContextMenu(bool selectionEmpty)
     EnableEntry(contextMenu_, MENU_NEW_CLIP, selectionEmpty);
     EnableEntry(contextMenu_, MENU_EDIT_CLIP, !selectionEmpty);
     EnableEntry(contextMenu_, MENU_DELETE, !selectionEmpty);
-    EnableEntry(contextMenu_, MENU_CLONE, false);
+    EnableEntry(contextMenu_, MENU_CLONE, singleClip);
     EnableEntry(contextMenu_, MENU_PLAY_CLIP, singleClip);
     EnableEntry(contextMenu_, MENU_SEPARATOR, false);
     if (cPopupMenuHolder* holder = GetGlobalScope().popupMenuHolder)
@@ -943,6 +949,52 @@ uint32_t cTrackArranger::OnMenuEditClip(void*, void*)
 {
     if (parentGrid_)
         parentGrid_->LightPluginButton();
+    return 0;
+}
+
+uint32_t cTrackArranger::OnMenuClone(void*, void*)
+{
+    // The pop-up goes first, as before every question: the dialog takes the press that chose the row.
+    if (cPopupMenuHolder* holder = GetGlobalScope().popupMenuHolder; holder && holder->menu == contextMenu_)
+        holder->Forget(contextMenu_);
+    if (selection_.HasSingleClip())
+        AskCloneName();
+    return 0;
+}
+
+void cTrackArranger::AskCloneName()
+{
+    cInterfaceGlobal* root = GetInterfaceRoot();
+    if (!root || !root->GetDialog())
+        return;
+    const bool queued = root->IsDialogOpen();
+    root->ShowMessage(GetText(367), GetText(409), kCloneNameDialogFlags,
+                      new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnCloneNameEntered), nullptr, false);
+    cInterfaceDialog* dialog = root->GetDialog();
+    DialogRequest* waiting = queued ? dialog->LastQueuedRequest() : nullptr;
+    cInterfaceEditText* field = waiting ? waiting->entry : dialog->GetEntry();
+    if (!field)
+        return;
+    field->flags |= EDIT_FILE_NAME;
+    field->SetText(selection_.GetClipName().c_str());
+    field->maxLength = kClipNameLimit;
+    // TODO(wire): cFileManager::SetupNameEdit(field)
+}
+
+uint32_t cTrackArranger::OnCloneNameEntered(void*, void*)
+{
+    const cInterfaceGlobal* root = GetInterfaceRoot();
+    const cInterfaceEditText* field = root && root->GetDialog() ? root->GetDialog()->GetEntry() : nullptr;
+    const char* entered = field ? field->GetText() : nullptr;
+    // The clip the name was asked for may have gone while the dialog was open.
+    if (!selection_.HasSingleClip())
+        return 0;
+    if (!entered || !*entered || !TrackSelection::IsClipNameFree(entered)) {
+        AskCloneName();
+        return 0;
+    }
+    selection_.Clone(entered);
+    // TODO(wire): cSoundClipArchive::RefreshPaletteList
     return 0;
 }
 
@@ -1066,12 +1118,7 @@ void cTrackArranger::ClipNameEntered(bool fromDialog)
     const cInterfaceEditText* field = fromDialog && root && root->GetDialog() ? root->GetDialog()->GetEntry() : nullptr;
     if (const char* entered = field ? field->GetText() : nullptr; entered && *entered) {
         // The entered name replaces the file name; folder and extension stay.
-        std::string path = pendingClip_->path;
-        const size_t slash = path.find_last_of("\\/");
-        const size_t folderEnd = slash == std::string::npos ? 0 : slash + 1;
-        const size_t dot = path.find_last_of('.');
-        const std::string extension = dot != std::string::npos && dot >= folderEnd ? path.substr(dot) : "";
-        pendingClip_->SetPath((path.substr(0, folderEnd) + entered + extension).c_str());
+        pendingClip_->SetPath(ClipPathWithName(pendingClip_->path, entered).c_str());
     }
     const std::string name = pendingClip_->GetName();
     if (!palette || !palette->FindByName(name.c_str())) {
@@ -1492,8 +1539,8 @@ void cTrackArranger::ResetSong()
     ClearClipAndChainPalettes();
     if (FXChainPalette* chains = GetFXChainPalette())
         chains->Add(new FXChain);
-    // TODO(wire): the sample palette cleared (Palette<cSamplePaletteEntry>::Clear) with the sample studio's
-    // cSamplePaletteEntry
+    // Samples that a clip's instrument still counts stay.
+    ClearSamplePalette();
     GetPluginManager().BroadcastSamplesChanged();
     if (MasterFX* master = GetMasterFX())
         master->ClearItems();
@@ -1544,8 +1591,7 @@ void cTrackArranger::ClearSamples()
     if (scope.undoManager)
         scope.undoManager->Clear();
     StopVoicesAndEffects();
-    // TODO(wire): every entry of the sample palette released (Palette<cSamplePaletteEntry>::Clear) with the
-    // sample studio's cSamplePaletteEntry
+    ClearSamplePalette();
     GetPluginManager().BroadcastSamplesChanged();
 }
 

@@ -90,6 +90,9 @@ public:
     int32_t GetCursorBar() const { return cursorBar_; }
     void SetMouseMode(int32_t mode);
     int32_t GetMouseMode() const { return mouseMode_; }
+    // A clip drag, a rubber band or a curve stroke is under way: what it edits is not settled until it ends, so
+    // nothing else may edit the song or step through the history meanwhile.
+    bool IsInGesture() const;
     void ClearArrangement();
     void ResetSong();
     // The sample palette emptied after the question; every voice stopped first.
@@ -189,6 +192,10 @@ private:
     uint32_t OnMenuNewClip(void* sender, void* data);
     uint32_t OnMenuEditClip(void* sender, void* data);
     uint32_t OnMenuPlayClip(void* sender, void* data);
+    uint32_t OnMenuClone(void* sender, void* data);
+    // The clone's name dialog, preset to the selected clip's name, asked again while the name is taken.
+    void AskCloneName();
+    uint32_t OnCloneNameEntered(void* sender, void* data);
     uint32_t OnMenuClearArrangement(void* sender, void* data);
     uint32_t OnMenuNewSong(void* sender, void* data);
     uint32_t OnMenuClearSamples(void* sender, void* data);

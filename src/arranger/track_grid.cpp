@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <new>
 
+#include "arranger/cpu_meter.h"
 #include "arranger/track_arranger.h"
 #include "arranger/track_bottom_bar.h"
 #include "arranger/track_song_view.h"
 #include "arranger/track_top_bar.h"
+#include "arranger/vu_meter.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
@@ -189,8 +191,17 @@ void TrackGrid::Build()
     GetSoundDriver().Init();
     EnumerateCaptureDevices();
 
-    // TODO(wire): VUmeter(this, 195, 19, 7, 18, "VUmeter") as owned child at (304, 32) with flags 2 and
-    // CPUmeter(this, 123, 7, 7, "CPUmeter") at (332, 68), each placed by its node of the layout
+    // The meters scale the design position they are drawn at themselves.
+    vuMeter_ = new VUmeter(this, 195.0f, 19.0f, 7.0f, 18.0f, "VUmeter");
+    children.AddChild(vuMeter_, 304.0f, 32.0f, -1, this, CHILD_OWNED);
+    cpuMeter_ = new CPUmeter(this, 123.0f, 7.0f, 7.0f, "CPUmeter");
+    children.AddChild(cpuMeter_, 332.0f, 68.0f, -1, this, CHILD_OWNED);
+    {
+        Script meterLayout;
+        children.PlaceChildFromScript("VUmeter", meterLayout, vuMeter_);
+        Script cpuLayout;
+        children.PlaceChildFromScript("CPUmeter", cpuLayout, cpuMeter_);
+    }
     ReadTimeLayout();
 
     gridObjectId_ = static_cast<int32_t>(scope.focusManager.NewID());

@@ -12,6 +12,8 @@
 class cConfigScreen;
 class cRavoUtility;
 class cTrackArranger;
+class CPUmeter;
+class VUmeter;
 class cTrackArrangerBottomBar;
 class cTrackBottomBar;
 class cTrackSongView;
@@ -109,6 +111,8 @@ public:
     bool IsTrackScreenShown() const { return trackScreenShown_ != 0; }
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
     cConfigScreen* GetConfigScreen() const { return configScreen_; }
+    VUmeter* GetVUmeter() const { return vuMeter_; }
+    CPUmeter* GetCPUmeter() const { return cpuMeter_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -128,9 +132,11 @@ private:
     void SendToBottomBar(int32_t childId, int32_t newState);
     void SendStopButtonOff();
 
-    // TODO(wire): cCDBurner (screen 3), VUmeter and CPUmeter (the children), cSoundClipArchive (panel 1),
-    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4) and Background3D, each built by
-    // Build.
+    VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
+    CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1),
+    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4) and
+    // Background3D, each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;

@@ -6,7 +6,10 @@
 #include "arranger/clip_clipboard.h"
 #include "arranger/track_arranger.h"
 #include "audio/sound_clip_que.h"
+#include "core/global_scope.h"
+#include "song/palette.h"
 #include "platform/log/debug_log.h"
+#include "core/undo_manager.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 
@@ -170,4 +173,79 @@ void TrackSelection::PlayClips()
     for (const SelectedCell& entry : cells_)
         if (entry.cell->clip)
             voices->PlaySolo(entry.cell->clip);
+}
+
+bool TrackSelection::IsClipNameFree(const char* name)
+{
+    const Palette<SoundClip>* palette = GetGlobalScope().clipPalette;
+    return !palette || !palette->FindByName(name);
+}
+
+void TrackSelection::Clone(const char* name)
+{
+    auto* action = new cCloneAction(*this, name);
+    action->Redo();
+    if (UndoManager* undo = GetGlobalScope().undoManager)
+        undo->AddAction(action, false);
+    else
+        delete action;
+}
+
+std::string ClipPathWithName(const std::string& path, const char* name)
+{
+    const size_t slash = path.find_last_of("\\/");
+    const size_t folderEnd = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    const std::string extension = dot != std::string::npos && dot >= folderEnd ? path.substr(dot) : "";
+    return path.substr(0, folderEnd) + (name ? name : "") + extension;
+}
+
+// [SECTION] Cloning ------------------------------------------------------------------------------------------
+
+cCloneAction::cCloneAction(const TrackSelection& selection, const char* name)
+    : cells_(selection.GetCells()), name_(name ? name : "")
+{
+    for (const SelectedCell& entry : cells_)
+        if (entry.cell->clip)
+            source_ = entry.cell->clip;
+    size = static_cast<int32_t>((cells_.size() + 3) * 28);
+}
+
+void cCloneAction::Redo()
+{
+    clone_ = nullptr;
+    if (!source_)
+        return;
+    Palette<SoundClip>* palette = GetGlobalScope().clipPalette;
+    for (const SelectedCell& entry : cells_) {
+        if (!entry.cell->clip)
+            continue;
+        if (!clone_) {
+            clone_ = new SoundClip;
+            clone_->CloneFrom(*source_, ClipPathWithName(source_->path, name_.c_str()).c_str());
+            if (palette)
+                palette->Add(clone_);
+        }
+        entry.cell->clip = clone_;
+    }
+    GetSongData().SetModified(true);
+}
+
+void cCloneAction::Undo()
+{
+    if (!clone_)
+        return;
+    for (const SelectedCell& entry : cells_)
+        if (entry.cell->clip)
+            entry.cell->clip = source_;
+    // A voice started by playing the selection may still read the copy's data.
+    if (SoundClipQue* voices = GetSoundClipQue())
+        voices->StopVoicesOf(clone_);
+    Palette<SoundClip>* palette = GetGlobalScope().clipPalette;
+    if (palette && palette->IndexOf(clone_) >= 0)
+        palette->Release(clone_);
+    else
+        delete clone_;
+    clone_ = nullptr;
+    GetSongData().SetModified(true);
 }

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/undo_action.h"
+
 struct SongCell;
 class ClipClipboard;
+class SoundClip;
 class cTrackArranger;
 
 struct SelectedCell
@@ -38,7 +41,10 @@ public:
     std::string GetClipName() const;
     // Every selected clip played alone, one after the other, so the last one is heard.
     void PlayClips();
-    // TODO(wire): IsClipNameFree and Clone with cCloneAction
+    // No clip of the clip palette has the name, in any case.
+    static bool IsClipNameFree(const char* name);
+    // The selected clip's cells given a copy of it under the name, undoably.
+    void Clone(const char* name);
     bool IsEmpty() const { return cells_.empty(); }
     const std::vector<SelectedCell>& GetCells() const { return cells_; }
     // The selection flags the select modes give a cell now.
@@ -47,4 +53,25 @@ public:
 private:
     std::vector<SelectedCell> cells_;
     cTrackArranger* owner_;
+};
+
+// The path of a clip of that name beside the clip at path: folder and extension kept, the file name replaced.
+std::string ClipPathWithName(const std::string& path, const char* name);
+
+// The selected cells given a copy of their clip of their own. The copy belongs to the clip palette; each redo makes
+// a fresh one.
+class cCloneAction : public cUndoAction
+{
+public:
+    cCloneAction(const TrackSelection& selection, const char* name);
+    void Redo() override;
+    // The copy goes, after any voice that still plays it has stopped, and the cells take the source back.
+    void Undo() override;
+    SoundClip* GetClone() const { return clone_; }
+
+private:
+    std::vector<SelectedCell> cells_;
+    SoundClip* source_ = nullptr;
+    SoundClip* clone_ = nullptr;
+    std::string name_;
 };

@@ -303,6 +303,17 @@ void BatchRenderer::AddRect(const float* rect, uint32_t argb)
         FlushBatch();
 }
 
+void BatchRenderer::AddCornerQuad(const float* corners, const float* uv, uint32_t argb)
+{
+    if (!batchPointer)
+        return;
+    for (int k = 0; k < 4; ++k)
+        batchPointer[batchVertices + k] = QuadCorner(corners[2 * k], corners[2 * k + 1], argb, uv[2 * k], uv[2 * k + 1]);
+    batchVertices += 4;
+    if (batchVertices >= kBatchVertices)
+        FlushBatch();
+}
+
 void BatchRenderer::EndBatch()
 {
     if (!device || !batchBuffer)

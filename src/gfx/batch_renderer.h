@@ -65,6 +65,9 @@ public:
     void BeginBatch(TextureSlot* slot);
     void AddQuad(const float* destination, const float* textureRect, uint32_t argb);
     void AddRect(const float* rect, uint32_t argb);
+    // A quad of any shape: corners {x, y} x 4 and their texture coordinates {s, t} x 4, in the order top-left,
+    // top-right, bottom-right, bottom-left, as the shapes of the meters need.
+    void AddCornerQuad(const float* corners, const float* uv, uint32_t argb);
     void EndBatch();
 
     IDirect3DVertexBuffer9* quadBuffer;

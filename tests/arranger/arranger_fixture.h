@@ -16,14 +16,6 @@
 class SoundClip;
 class cInterfaceGlobal;
 
-// One step of recorded input.
-struct InputStep
-{
-    enum Kind { MOVE, PRESS_LEFT, RELEASE_LEFT, PRESS_RIGHT, RELEASE_RIGHT, FRAMES } kind;
-    int x = 0; // MOVE: the position; FRAMES: how many
-    int y = 0;
-};
-
 class ArrangerTest : public WidgetTest
 {
 protected:

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr float kTempo = 600.0f;
-constexpr size_t kBarFrames = 17408; // at 600 BPM
+constexpr size_t kBarFrames = 17640; // at 600 BPM
 constexpr size_t kHeld = 2 * kBarFrames;
 
 class Heard : public ControlsTest

@@ -518,6 +518,8 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const uint8_t* data, 
     if (old && old->type == value.type && old->data == value.data)
         return ERROR_SUCCESS; // the file holds it already: nothing to write
     if (old) {
+        // The stored spelling of the name stays, as it would on a case-insensitive store.
+        value.name = old->name;
         old->type = value.type;
         old->data = value.data;
     } else {
