@@ -486,7 +486,8 @@ void DrawHeader(Canvas& c, const SpriteSpec& spec)
     const Box outer{left ? 0.5f : -r - 1.0f, 0.5f, right ? w - 0.5f : w + r + 1.0f, h + r, r};
     c.Fill(InsideOf(outer), Solid(kFrame));
     const Box face = outer.Inset(1.0f);
-    c.Fill(InsideOf(face), Vertical(Rgb(0x8E96A3), Rgb(0x5A616C), 0.0f, h));
+    // The bar numbers are drawn in white over the face: the face stays as dark as the buttons' so they read.
+    c.Fill(InsideOf(face), Vertical(kFaceTop, kFaceBottom, 0.0f, h));
     c.Fill([&](float x, float y) { return y < 1.5f && face.Contains(x, y + 1.0f); }, Solid(Rgb(0xFFFFFF, 0.25f)));
 }
 
@@ -759,6 +760,13 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
             line(cx - std::cos(a) * r, cy - std::sin(a) * r, cx + std::cos(a) * r, cy + std::sin(a) * r);
         }
         c.Fill(InsideOf(Circle{cx, cy, r * 0.45f}), Solid(spec.state == "on" ? kAccentTop : kFaceBottom));
+    } else if (starts("PluginClose") || starts("SmallCompPluginClose")) {
+        // The plug-in editor's close buttons: a cross.
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx + r, cy - r, cx - r, cy + r);
+    } else if (starts("SmallPluginSelect") || starts("SmallCompPluginSelect")) {
+        // The plug-in editor's choosers: a triangle pointing down at the menu they open.
+        c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
     } else if (starts("ConfigArrowLeft") || starts("ConfigArrowRight")) {
         const bool left = starts("ConfigArrowLeft");
         triangle(left ? cx - r * 1.2f : cx + r * 1.2f, left ? cx + r * 0.8f : cx - r * 0.8f);
@@ -1073,14 +1081,6 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawRowHeadPiece(c, spec);
     else if (spec.kind == "gauge")
         DrawGauge(c, spec);
-    else if (spec.kind == "configbar")
-        DrawConfigBar(c);
-    else if (spec.kind == "configglyph")
-        DrawConfigGlyph(c, spec);
-    else if (spec.kind == "sliderbox")
-        DrawSliderBox(c, scale);
-    else if (spec.kind == "logo")
-        DrawConfigLogo(c, spec, scale);
     else if (spec.kind == "meter")
         DrawMeter(c, spec);
     else if (spec.kind == "selecthandle")
@@ -1091,6 +1091,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawFileSelect(c, scale);
     else if (spec.kind == "filepanel")
         DrawFilePanel(c, scale);
+    else if (spec.kind == "configbar")
+        DrawConfigBar(c);
+    else if (spec.kind == "configglyph")
+        DrawConfigGlyph(c, spec);
+    else if (spec.kind == "sliderbox")
+        DrawSliderBox(c, scale);
+    else if (spec.kind == "logo")
+        DrawConfigLogo(c, spec, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

@@ -9,6 +9,7 @@
 #include "ui/interface_component.h"
 #include "ui/value_ramp.h"
 
+class cMasterEffects;
 class cConfigScreen;
 class cRavoUtility;
 class cTrackArranger;
@@ -77,6 +78,9 @@ public:
     void LightPluginButton();
     void UnlightPluginButton();
     void UnlightArchiveButton();
+    // MSG_SET_STATE with the state to that button of the arranger's bottom bar: the bar answers as to a press.
+    void PressBottomBarButton(int32_t childId, int32_t newState = 1);
+    cMasterEffects* GetMasterEffects() const { return masterEffects_; }
     bool IsAnimating() const;
     void RenderBackdrop();
     void PauseBackdrop(bool on);
@@ -110,9 +114,9 @@ public:
     float GetGridHeight() const { return gridHeight_; }
     bool IsTrackScreenShown() const { return trackScreenShown_ != 0; }
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
-    cConfigScreen* GetConfigScreen() const { return configScreen_; }
     VUmeter* GetVUmeter() const { return vuMeter_; }
     CPUmeter* GetCPUmeter() const { return cpuMeter_; }
+    cConfigScreen* GetConfigScreen() const { return configScreen_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -123,6 +127,8 @@ private:
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
     void RenderPanel();
+    // What the shown panel had open is closed (the editor leaves its clip).
+    void ClosePanelContent();
     // The content of a panel made ready to show; its offset when shown.
     float PreparePanelContent(int32_t mode);
     void ShowTrackScreen();
@@ -134,9 +140,8 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1),
-    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4) and
-    // Background3D, each built by Build.
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1), cFileManager (screen 2), cSampleStudio
+    // (panel 4) and Background3D, each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
@@ -176,4 +181,5 @@ private:
     TFunctor* bottomBarSlidIn_ = nullptr;
     TFunctor* goToSampleStudio_ = nullptr;
     uint8_t backdropEnabled_ = 1;
+    cMasterEffects* masterEffects_ = nullptr; // panel 2
 };
