@@ -11,6 +11,7 @@
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
 #include "platform/window/cursors.h"
+#include "platform/window/message_time.h"
 #include "platform/window/messages.h"
 #include "platform/window/mouse_capture.h"
 
@@ -61,7 +62,7 @@ void MouseButton::Update(bool isDown, uint32_t interval)
     down = newDown;
     if (!oldDown && newDown) {
         previousPressTime = thisPressTime;
-        thisPressTime = now;
+        thisPressTime = pressStamped ? messagePressTime : now;
         previousPressX = thisPressX;
         previousPressY = thisPressY;
         if (owner) {
@@ -116,6 +117,7 @@ LRESULT InputState::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_LBUTTONDOWN: {
         mouse.buttons |= MOUSE_LEFT_DOWN;
+        left.pressStamped = CurrentMessageTime(&left.messagePressTime) ? 1 : 0;
         // While the left button is held the window keeps the mouse, so a drag can leave it and come back.
         GlobalScope* scope = GlobalScopeOrNull();
         SetCapture(scope ? scope->mainWindow : nullptr);
@@ -130,6 +132,7 @@ LRESULT InputState::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_RBUTTONDOWN:
         mouse.buttons |= MOUSE_RIGHT_DOWN;
+        right.pressStamped = CurrentMessageTime(&right.messagePressTime) ? 1 : 0;
         break;
     case WM_RBUTTONUP:
         mouse.buttons &= ~MOUSE_RIGHT_DOWN;

@@ -63,6 +63,10 @@ struct MouseButton
     float thisPressX = 0.0f;
     float thisPressY = 0.0f;
     InputState* owner = nullptr; // whose live mouse position a press records
+    // When the press message was queued, if it came through the loop: a press that waited frames for its turn is
+    // still timed as it happened, so a quick double click stays one however slow the frames are.
+    uint32_t messagePressTime = 0;
+    uint8_t pressStamped = 0;
 
     void Update(bool isDown, uint32_t interval);
     // Non-zero only in the frame in which the button went down.

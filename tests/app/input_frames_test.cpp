@@ -10,6 +10,7 @@
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/input_state.h"
+#include "platform/time/timer.h"
 #include "platform/window/messages.h"
 #include "platform/window/window_messages.h"
 
@@ -30,6 +31,8 @@ class InputRecordingApp : public CMyD3DApplication
 public:
     std::vector<FrameInput> frames;
     size_t closeAfterFrames = 0;
+    DWORD* clock = nullptr; // when set, every frame moves it on by frameMs
+    DWORD frameMs = 0;
 
 protected:
     HRESULT Render() override
@@ -44,6 +47,8 @@ protected:
                           left.thisPressX, character});
         if (frames.size() == closeAfterFrames)
             PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+        if (clock)
+            *clock += frameMs;
         return hr;
     }
 };
@@ -92,6 +97,34 @@ TEST(InputFrames, ClicksAndCharactersQuickerThanAFrameEachReachAFrame)
     ASSERT_GE(app.frames.size(), 2u);
     EXPECT_TRUE(app.frames[0].pressed) << "the first frame sees the press";
     EXPECT_TRUE(app.frames[1].released) << "and the next its release: a click";
+}
+
+DWORD g_slowClock = 0;
+
+// Frames of 300 ms: the second press is handled two frames after the first, but it was made at once, so the
+// double click is timed by when the presses happened, not by when their frames came.
+TEST(InputFrames, ADoubleClickStaysOneWhenItsPressesWaitForSlowFrames)
+{
+    g_slowClock = 1000;
+    SetTimeSource([] { return g_slowClock; });
+    InputRecordingApp app;
+    app.clock = &g_slowClock;
+    app.frameMs = 300;
+    app.closeAfterFrames = 6;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    const HWND window = app.GetWindow();
+    PostMessage(window, WM_MOUSEMOVE, 0, At(100, 120));
+    for (int i = 0; i < 2; ++i) {
+        PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, At(100, 120));
+        PostMessage(window, WM_LBUTTONUP, 0, At(100, 120));
+    }
+    EXPECT_EQ(app.Run(), 0);
+    SetTimeSource(nullptr);
+    int doubleClicks = 0;
+    for (const FrameInput& frame : app.frames)
+        doubleClicks += frame.doubleClick ? 1 : 0;
+    EXPECT_EQ(doubleClicks, 1);
+    GetGlobalScope().inputState.Reset();
 }
 
 // Messages that replace nothing do not wait: a press and a key down with its character arrive together.

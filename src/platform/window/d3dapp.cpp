@@ -23,6 +23,7 @@
 #include "platform/window/cursors.h"
 #include "platform/window/display.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_time.h"
 #include "platform/window/messages.h"
 #include "platform/window/splash.h"
 #include "platform/window/window.h"
@@ -380,7 +381,9 @@ int CD3DApplication::Run()
                 holding = true;
             } else {
                 release = false;
+                BeginMessageTime(message.time);
                 const LRESULT answer = MsgProc(message.hwnd, message.message, message.wParam, message.lParam);
+                EndMessageTime();
                 // The desktop asked to end the program and may: quit as a close would.
                 if (message.message == WM_QUERYENDSESSION && answer != 0 && !m_bDestroyed)
                     PostMessage(m_hWnd, WM_DESTROY, 0, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/capture/capture.h"
 #include "platform/text/code_page.h"
+#include "platform/time/timer.h"
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
@@ -81,7 +82,8 @@ bool ForWindow(Uint32 windowId, HWND window)
 
 void TranslateEvent(const SDL_Event& event, HWND window, std::vector<MSG>& out)
 {
-    auto emit = [&](UINT message, WPARAM wParam, LPARAM lParam) { out.push_back({window, message, wParam, lParam}); };
+    const DWORD now = timeGetTime();
+    auto emit = [&](UINT message, WPARAM wParam, LPARAM lParam) { out.push_back({window, message, wParam, lParam, now}); };
 
     switch (event.type) {
     case SDL_QUIT:
@@ -207,12 +209,12 @@ void TranslateEvent(const SDL_Event& event, HWND window, std::vector<MSG>& out)
 
 void PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Queue().push_back({window, message, wParam, lParam});
+    Queue().push_back({window, message, wParam, lParam, timeGetTime()});
 }
 
 void PostQuitMessage(int exitCode)
 {
-    Queue().push_back({nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+    Queue().push_back({nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, timeGetTime()});
 }
 
 bool PeekMessage(MSG* message, HWND window)

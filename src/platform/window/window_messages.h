@@ -15,6 +15,7 @@ struct MSG
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    DWORD time = 0; // timeGetTime when the message was queued
 };
 
 // The Win32 messages an SDL event stands for (none, one or several), addressed to window; events of
