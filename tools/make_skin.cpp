@@ -760,9 +760,36 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
             line(cx - std::cos(a) * r, cy - std::sin(a) * r, cx + std::cos(a) * r, cy + std::sin(a) * r);
         }
         c.Fill(InsideOf(Circle{cx, cy, r * 0.45f}), Solid(spec.state == "on" ? kAccentTop : kFaceBottom));
+    } else if (starts("PluginClose") || starts("SmallCompPluginClose")) {
+        // The plug-in editor's close buttons: a cross.
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx + r, cy - r, cx - r, cy + r);
+    } else if (starts("SmallPluginSelect") || starts("SmallCompPluginSelect")) {
+        // The plug-in editor's choosers: a triangle pointing down at the menu they open.
+        c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
+    } else if (starts("ConfigArrowLeft") || starts("ConfigArrowRight")) {
+        const bool left = starts("ConfigArrowLeft");
+        triangle(left ? cx - r * 1.2f : cx + r * 1.2f, left ? cx + r * 0.8f : cx - r * 0.8f);
     } else if (starts("TrackRowReset")) {
         line(cx - r, cy - r, cx + r, cy + r);
         line(cx + r, cy - r, cx - r, cy + r);
+    } else if (starts("FileBack") || starts("FileForward")) {
+        // The file browser's buttons: arrows, a list of lines for the name sort, a clock for the time sort.
+        const float d = starts("FileBack") ? -1.0f : 1.0f;
+        line(cx - d * r, cy, cx + d * r, cy);
+        line(cx + d * r, cy, cx + d * r * 0.2f, cy - r * 0.8f);
+        line(cx + d * r, cy, cx + d * r * 0.2f, cy + r * 0.8f);
+    } else if (starts("FileUp")) {
+        line(cx, cy + r, cx, cy - r);
+        line(cx, cy - r, cx - r * 0.8f, cy - r * 0.2f);
+        line(cx, cy - r, cx + r * 0.8f, cy - r * 0.2f);
+    } else if (starts("FileAlphaSort")) {
+        for (int i = 0; i < 3; ++i)
+            line(cx - r, cy + (i - 1) * r * 0.8f, cx - r + r * (2.0f - 0.6f * i), cy + (i - 1) * r * 0.8f);
+    } else if (starts("FileTimeSort")) {
+        ring(r);
+        line(cx, cy, cx, cy - r * 0.6f);
+        line(cx, cy, cx + r * 0.45f, cy);
     }
 }
 
@@ -842,6 +869,182 @@ void DrawMainMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
            Vertical(kAccentTop, kAccentBottom, 0.0f, h));
 }
 
+// A selection handle of the wave panel: a pole on the edge that points at the selection's end and a flag off it,
+// away from the selection; light grey, so that the panel's tint gives it its colour.
+void DrawSelectHandle(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const bool left = spec.state == "left";
+    const float pole = std::max(1.5f, w * 0.18f);
+    const float poleLeft = left ? w - pole : 0.0f;
+    c.Fill([=](float x, float) { return x >= poleLeft && x <= poleLeft + pole; }, Solid(Rgb(0xF2F2F2)));
+    const float tip = left ? 0.0f : w;
+    const float base = left ? w - pole : pole;
+    const Triangle flag{{base, base, tip}, {0.0f, h * 0.75f, h * 0.375f}};
+    c.Fill([&](float x, float y) { return flag.Contains(x, y); }, Vertical(Rgb(0xF2F2F2), Rgb(0xB8BCC2), 0.0f, h));
+}
+
+// The file browser: the ground with its path field and list well, the rows' boxes with the kind's glyph at the
+// left (drawn white, tinted by the list), the frame of the row under the mouse, and the browser's buttons.
+void DrawFileGlyph(Canvas& c, const std::string& state, float left, float cy, float size, const Colour& ink)
+{
+    const float t = std::max(0.8f, size * 0.09f);
+    const float r = size * 0.5f;
+    const float cx = left + r;
+    auto line = [&](float x0, float y0, float x1, float y1) { c.Fill(InsideOf(Capsule{x0, y0, x1, y1, t}), Solid(ink)); };
+    auto outline = [&](const Box& b) {
+        const Box inner = b.Inset(2.0f * t);
+        c.Fill([&](float x, float y) { return b.Contains(x, y) && !inner.Contains(x, y); }, Solid(ink));
+    };
+    if (state == "folder" || state == "drive") {
+        const Box body{cx - r, cy - r * 0.55f, cx + r, cy + r * 0.75f, t};
+        c.Fill(InsideOf(body), Solid(ink));
+        if (state == "folder")
+            c.Fill(InsideOf(Box{cx - r, cy - r * 0.8f, cx - r * 0.1f, cy - r * 0.3f, t}), Solid(ink));
+        else
+            c.Fill(InsideOf(Circle{cx + r * 0.55f, cy + r * 0.35f, t * 1.3f}), Solid(kFrame));
+    } else if (state == "cd") {
+        c.Fill([&](float x, float y) { const float d = std::hypot(x - cx, y - cy); return d <= r && d >= r * 0.3f; },
+               Solid(ink));
+    } else if (state == "wave") {
+        const float xs[6] = {cx - r, cx - r * 0.6f, cx - r * 0.2f, cx + r * 0.2f, cx + r * 0.6f, cx + r};
+        const float ys[6] = {cy, cy - r * 0.8f, cy + r * 0.7f, cy - r * 0.5f, cy + r * 0.4f, cy};
+        for (int i = 0; i < 5; ++i)
+            line(xs[i], ys[i], xs[i + 1], ys[i + 1]);
+    } else if (state == "song") {
+        c.Fill(InsideOf(Circle{cx - r * 0.35f, cy + r * 0.55f, r * 0.38f}), Solid(ink));
+        line(cx, cy + r * 0.55f, cx, cy - r * 0.85f);
+        line(cx, cy - r * 0.85f, cx + r * 0.7f, cy - r * 0.45f);
+    } else if (state == "clip") {
+        outline(Box{cx - r, cy - r * 0.7f, cx + r, cy + r * 0.7f, t * 2.0f});
+        for (int i = -1; i <= 1; ++i)
+            line(cx + i * r * 0.45f, cy - r * 0.3f, cx + i * r * 0.45f, cy + r * 0.3f);
+    } else if (state == "bitmap") {
+        outline(Box{cx - r, cy - r * 0.75f, cx + r, cy + r * 0.75f, t});
+        c.Fill(InsideOf(Triangle{{cx - r * 0.7f, cx - r * 0.1f, cx + r * 0.5f}, {cy + r * 0.5f, cy - r * 0.3f, cy + r * 0.5f}}),
+               Solid(ink));
+    } else {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r * 0.8f, cy + i * r * 0.55f, cx + r * 0.8f, cy + i * r * 0.55f);
+    }
+}
+
+void DrawFileRow(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kCellLine));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(Rgb(0x262A30), kCellFill, 0.0f, h));
+    DrawFileGlyph(c, spec.state, 3.0f * scale, h * 0.5f, 12.0f * scale, Rgb(0xE6E8EB));
+}
+
+void DrawFileSelect(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    const Box inner = outer.Inset(1.5f * std::max(1.0f, scale));
+    c.Fill([&](float x, float y) { return outer.Contains(x, y) && !inner.Contains(x, y); }, Solid(kAccentTop));
+    c.Fill(InsideOf(inner), Solid(Rgb(0xF4B556, 0.10f)));
+}
+
+// The ground under the browser: a dark panel with the path field along its top and the well of the columns.
+void DrawFilePanel(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 6.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kOverEdge));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(Rgb(0x2A2E35), Rgb(0x1E2126), 0.0f, h));
+    const Box path{68.0f * scale, 6.0f * scale, 484.0f * scale, 26.0f * scale, 3.0f * scale};
+    c.Fill(InsideOf(path), Solid(kFrame));
+    c.Fill(InsideOf(path.Inset(std::max(1.0f, scale))), Solid(Rgb(0x15171A)));
+    const Box well{30.0f * scale, 34.0f * scale, 706.0f * scale, h - 8.0f * scale, 4.0f * scale};
+    c.Fill(InsideOf(well), Solid(kFrame));
+    c.Fill(InsideOf(well.Inset(std::max(1.0f, scale))), Solid(Rgb(0x181A1E)));
+}
+
+// [SECTION] The configuration screen's own pieces
+
+// The bar behind a list's chosen item: the accent, opaque, so the dark text on it reads well.
+void DrawConfigBar(Canvas& c)
+{
+    const float h = static_cast<float>(c.height);
+    c.Fill([](float, float) { return true; }, Vertical(kAccentTop, kAccentBottom, 0.0f, h));
+}
+
+// Defaults and Confirm: a turning arrow and a tick, in the symbols' light ink on no face of their own.
+void DrawConfigGlyph(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.38f;
+    const float t = std::max(1.0f, r * 0.2f);
+    if (spec.state == "confirm") {
+        c.Fill(InsideOf(Capsule{cx - r, cy, cx - r * 0.25f, cy + r * 0.75f, t}), Solid(kAccentTop));
+        c.Fill(InsideOf(Capsule{cx - r * 0.25f, cy + r * 0.75f, cx + r, cy - r * 0.8f, t}), Solid(kAccentTop));
+        return;
+    }
+    // Three quarters of a ring with an arrow head where it opens.
+    c.Fill([&](float x, float y) {
+        const float d = std::hypot(x - cx, y - cy);
+        return d <= r && d >= r - 2.0f * t && !(x > cx && y < cy);
+    }, Solid(kSymbol));
+    c.Fill(InsideOf(Triangle{{cx - t, cx + r * 0.9f, cx - t}, {cy - r - 2.0f * t, cy - r + t, cy - r + 4.0f * t}}),
+           Solid(kSymbol));
+}
+
+// The slider's ground: a dark inset box with the groove the thumb runs in, from the left arrow's side.
+void DrawSliderBox(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Solid(kCellFill));
+    const float grooveY = 11.0f * scale;
+    const float grooveLeft = 27.0f * scale;
+    const float grooveRight = grooveLeft + 273.0f * scale;
+    c.Fill(InsideOf(Capsule{grooveLeft, grooveY, grooveRight, grooveY, std::max(1.0f, 1.5f * scale)}),
+           Solid(kOverEdge));
+}
+
+// The screen's emblem (a ring of level bars around the accent) and the wave under it.
+void DrawConfigLogo(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float t = std::max(1.0f, 1.5f * scale);
+    if (spec.state == "wave") {
+        const int bars = std::max(1, static_cast<int>(w / (6.0f * scale)));
+        for (int i = 0; i < bars; ++i) {
+            const float bx = (static_cast<float>(i) + 0.5f) * w / static_cast<float>(bars);
+            const float half = h * 0.45f * (0.25f + 0.75f * std::fabs(std::sin(static_cast<float>(i) * 0.55f)));
+            c.Fill(InsideOf(Capsule{bx, h * 0.5f - half, bx, h * 0.5f + half, t}),
+                   Solid(i % 5 == 2 ? kAccentTop : kSymbol));
+        }
+        return;
+    }
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.5f - 1.0f;
+    c.Fill(InsideOf(Circle{cx, cy, r}), Solid(kOverEdge));
+    c.Fill(InsideOf(Circle{cx, cy, r - t}), Vertical(kFaceTop, kFaceBottom, cy - r, cy + r));
+    c.Fill(InsideOf(Circle{cx, cy, r * 0.35f}), Vertical(kAccentTop, kAccentBottom, cy - r * 0.35f, cy + r * 0.35f));
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 0.5235988f;
+        const float inner = r * 0.5f;
+        const float outerR = r * (i % 3 == 0 ? 0.85f : 0.7f);
+        c.Fill(InsideOf(Capsule{cx + std::cos(a) * inner, cy + std::sin(a) * inner, cx + std::cos(a) * outerR,
+                                cy + std::sin(a) * outerR, t}),
+               Solid(kSymbol));
+    }
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -904,6 +1107,22 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawMeter(c, spec);
     else if (spec.kind == "mainmenu")
         DrawMainMenuPiece(c, spec, scale);
+    else if (spec.kind == "selecthandle")
+        DrawSelectHandle(c, spec);
+    else if (spec.kind == "filerow")
+        DrawFileRow(c, spec, scale);
+    else if (spec.kind == "fileselect")
+        DrawFileSelect(c, scale);
+    else if (spec.kind == "filepanel")
+        DrawFilePanel(c, scale);
+    else if (spec.kind == "configbar")
+        DrawConfigBar(c);
+    else if (spec.kind == "configglyph")
+        DrawConfigGlyph(c, spec);
+    else if (spec.kind == "sliderbox")
+        DrawSliderBox(c, scale);
+    else if (spec.kind == "logo")
+        DrawConfigLogo(c, spec, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

@@ -14,6 +14,7 @@
 
 #include "core/global_scope.h"
 #include "gfx/sprite_manager.h"
+#include "host_sprite.h"
 #include "plugin_interface.h"
 #include "platform/log/debug_log.h"
 #include "ravo_plugin.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr uint32_t kRiffSize = sizeof(SamplePlayerRiff);
 constexpr uint32_t kSampleRate = 44100;
-constexpr uint32_t kTicksPerBar = 512;
 constexpr int32_t kMinBPM = 40;
 constexpr int32_t kMaxBPM = 600;
 constexpr int32_t kDefaultBPM = 115;
@@ -36,12 +36,16 @@ constexpr uint32_t kClipColour = 0xFF3FA9F5;
 constexpr const char* kDefaultClipPath = "Sound Clips\\Samples\\Sample.SCL";
 constexpr const char* kClipName = "Sample";
 
-// Frames per tick as the host's clock counts them, so a clip of n bars ends where bar n ends.
-uint32_t FramesPerTick(int32_t bpm)
+// The host's ticks fall at the tempo's true positions, so a bar is a minute's frames over the bars of a
+// minute; n bars are counted as one length, so that a clip of n bars ends where bar n ends.
+uint64_t ClipFrames(uint32_t bpm, uint64_t bars)
 {
-    const int32_t b = std::clamp(bpm, kMinBPM, kMaxBPM);
-    const double minute = static_cast<double>(1.0f / 60.0f);
-    return static_cast<uint32_t>(kSampleRate / (4.0 * b * minute * 32.0));
+    return bars * kSampleRate * 60 * 4 / bpm;
+}
+
+uint32_t HeldTempo(int32_t bpm)
+{
+    return static_cast<uint32_t>(std::clamp(bpm, kMinBPM, kMaxBPM));
 }
 
 // What one instance is playing; one instance is one voice of the host.
@@ -57,7 +61,7 @@ struct SamplePlayer
     IDirect3DDevice9* device = nullptr;
     HWND window = nullptr;
     PluginRecord* record = nullptr;
-    std::atomic<uint32_t> framesPerTick{FramesPerTick(kDefaultBPM)};
+    std::atomic<uint32_t> tempo{HeldTempo(kDefaultBPM)};
     InstanceState instances[kInstrumentInstances];
     SampleBank bank;
     // The blocks that hold a sample, with the slot they hold; the mix never reads it.
@@ -114,18 +118,9 @@ void TakeSample(SamplePlayerRiff* riff)
         g_player.holders[riff] = slot;
 }
 
-// A sprite of the host's table, read through the shared declarations; the host's records stay put for the run.
-// Null before the host has its sprites, or when its skin has no sprite of that name.
 Sprite* HostSprite(const char* name)
 {
-    const SpriteManager* sprites = g_player.scope ? g_player.scope->spriteManager : nullptr;
-    if (!sprites || !sprites->records)
-        return nullptr;
-    for (int32_t i = 0; i < sprites->count && i < sprites->capacity; ++i) {
-        if (std::strncmp(sprites->records[i].name, name, kSpriteNameSize) == 0)
-            return &sprites->records[i];
-    }
-    return nullptr;
+    return FindHostSprite(g_player.scope, name);
 }
 
 int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
@@ -133,6 +128,8 @@ int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
     if (!IsWholeBlock(riff) || !file)
         return -1;
     SamplePlayerRiff stored = *riff;
+    // The block states the bytes written, whatever size it held: a reader takes as many as it states.
+    stored.header.size = kRiffSize;
     stored.sampleSlot = 0;
     stored.sampleSerial = 0;
     return std::fwrite(&stored, sizeof(stored), 1, file) == 1 ? 0 : -1;
@@ -155,6 +152,8 @@ int32_t LoadClipRiff(SamplePlayerRiff* riff, FILE* file)
     }
     LetGo(riff);
     std::memcpy(riff, &stored, sizeof(stored));
+    // What the block holds is the player's data, whatever more the file claimed for it.
+    riff->header.size = kRiffSize;
     TakeSample(riff);
     return 0;
 }
@@ -183,7 +182,7 @@ int32_t Render(SamplePlayerRiff* riff, float* send, int32_t count)
 
     const LoadedSample* sample = g_player.bank.Find(riff->sampleSlot, riff->sampleSerial);
     const uint64_t bars = std::max<uint32_t>(header.length, 1);
-    const uint64_t clipFrames = bars * kTicksPerBar * g_player.framesPerTick.load(std::memory_order_relaxed);
+    const uint64_t clipFrames = ClipFrames(g_player.tempo.load(std::memory_order_relaxed), bars);
     uint64_t playable = 0;
     if (sample && riff->startOffset < sample->frames)
         playable = std::min<uint64_t>(clipFrames, sample->frames - riff->startOffset);
@@ -271,10 +270,11 @@ int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*
 {
     switch (message) {
     case PLUGIN_MSG_SET_TEMPO:
-        g_player.framesPerTick.store(FramesPerTick(static_cast<int32_t>(wParam)), std::memory_order_relaxed);
+        g_player.tempo.store(HeldTempo(static_cast<int32_t>(wParam)), std::memory_order_relaxed);
         break;
     case PLUGIN_MSG_GET_OBJECT:
-        // TODO(wire): cRavoPlugin - the player's panel comes with the plug-in editor; until then none
+        // TODO(wire): cSamplePaletteEntry - the player's panel chooses among the sample palette's names, so it
+        // comes with the palette's entries; until then none
         if (wParam)
             *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
         break;
@@ -288,7 +288,7 @@ int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
 {
     switch (code) {
     case APP_MSG_SET_TEMPO:
-        g_player.framesPerTick.store(FramesPerTick(static_cast<int32_t>(a)), std::memory_order_relaxed);
+        g_player.tempo.store(HeldTempo(static_cast<int32_t>(a)), std::memory_order_relaxed);
         return 0;
     case APP_MSG_FREE_RIFF:
         LetGo(AsPlayerRiff(a));

@@ -26,6 +26,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window.h"
+#include "platform/window/window_messages.h"
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
@@ -130,6 +131,14 @@ void CMyD3DApplication::OnDeviceReset()
     GlobalScope& scope = GetGlobalScope();
     scope.dxResourceLists.RecreateAll();
     scope.inputState.Reset();
+}
+
+bool CMyD3DApplication::MessageWaitsForFrame(const MSG& message)
+{
+    // Every press, release and character reaches a frame: one that would replace input no frame has read yet
+    // waits for the next frame, and the messages behind it wait with it, so their order is kept.
+    const GlobalScope& scope = GetGlobalScope();
+    return scope.inputState.WaitsForFrame(message.message) || scope.keyboardState.WaitsForFrame(message.message);
 }
 
 void CMyD3DApplication::DeleteFunctors()
@@ -276,8 +285,11 @@ HRESULT CMyD3DApplication::Render()
     // before, the trackers would find it fresh again.
     if (restored)
         scope.inputState.ConsumeClicks();
+    // The scene is open before the shortcuts run: an undo or redo that repaints (an envelope overlay) draws, and
+    // outside a scene every draw call fails.
+    const bool inScene = SUCCEEDED(device->BeginScene());
     DispatchShortcuts();
-    if (FAILED(device->BeginScene()))
+    if (!inScene)
         return S_OK;
     // The open menu takes the live input first; the screens then see the neutral set.
     if (scope.popupMenuHolder)

@@ -42,6 +42,7 @@ protected:
     void OnCreated() override;
     void OnDestroying() override;
     void OnDeviceReset() override;
+    bool MessageWaitsForFrame(const MSG& message) override;
     HRESULT RestoreDeviceObjects() override;
     HRESULT InitDeviceObjects() override;
     HRESULT Render() override;

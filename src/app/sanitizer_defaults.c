@@ -47,7 +47,8 @@ const char* __tsan_default_options(void)
 }
 
 /* The GL driver and SDL synchronise their own threads in ways this sanitizer cannot see; our code's races are
-   what it is run for. The driver's compiler registers the unwind tables of the code it makes under the unwinder's
+   what it is run for. SDL's races are suppressed only where SDL's own code is at the top of the stack: our
+   callbacks run on SDL's threads, below SDL's frames, and their races must still be reported. The driver's compiler registers the unwind tables of the code it makes under the unwinder's
    own lock, whichever of our locks the drawing thread holds: not an order our threads can invert. */
 const char* __tsan_default_suppressions(void)
 {
@@ -60,7 +61,7 @@ const char* __tsan_default_suppressions(void)
            "called_from_lib:libGLX_mesa.so\n"
            "called_from_lib:libEGL_mesa.so\n"
            "called_from_lib:libglapi.so\n"
-           "race:libSDL2-2.0.so\n"
+           "race_top:libSDL2-2.0.so\n"
            "race:libasound.so\n"
            "race:libpulse.so\n"
            "race:libdbus-1.so\n";

@@ -56,6 +56,8 @@ void ConstructStaticGlobals()
     BindPluginManager(g_globals->pluginManager.get());
     g_globals->songData = std::make_unique<SongData>();
     BindSongData(g_globals->songData.get());
+    // What runs that were cut off left in the program's temporary folder.
+    LoadSave::RemoveStaleTempFiles(LoadSave::kTempFolder);
     g_globals->songTransport = std::make_unique<SongTransport>();
     BindSongTransport(g_globals->songTransport.get());
     g_globals->soundDriver = std::make_unique<SoundDriver>();

@@ -54,6 +54,7 @@
 #include "platform/window/virtual_keys.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
@@ -434,6 +435,8 @@ void cTrackArranger::Draw(float atX, float atY, float drawWidth, float drawHeigh
     const float headerX = atX + kRowHeaderWidth - (FortyFiveDegree() ? kHeaderHeight : 0.0f);
     DrawBarHeader(headerX, atY, drawWidth - 182.0f + kHeaderHeight);
     DrawGrid(atX + kRowHeaderWidth, atY + kHeaderHeight, drawWidth - 182.0f, drawHeight - 41.0f);
+    // Text collected inside a clip viewport is drawn while that viewport still clips it.
+    FlushText();
     ResetViewport();
     LayoutScrollBars(atX, atY, drawWidth, drawHeight);
 
@@ -461,6 +464,7 @@ void cTrackArranger::Draw(float atX, float atY, float drawWidth, float drawHeigh
     vertBar_->Render(vertBar_->x, vertBar_->y);
     children.RenderAll(atX, atY);
     DrawRowHeaders(atX, atY + kHeaderHeight, drawHeight - 41.0f);
+    FlushText();
     ResetViewport();
 }
 
@@ -1225,6 +1229,7 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     gridRect_[3] = gh;
     if (envelopes_ && envelopes_->GetView() != ENVELOPE_VIEW_OFF)
         envelopes_->ValidateAndRedraw();
+    FlushText();
     SetClipViewport(gx, gy, gw, gh);
     IDirect3DDevice9* device = GetGlobalScope().device;
     if (device) {
@@ -1277,6 +1282,7 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     } else if (topBar) {
         topBar->EnableUndoRedo(!parentGrid_->IsAnimating());
     }
+    FlushText();
     if (device) {
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
@@ -1333,6 +1339,7 @@ void cTrackArranger::DrawPlayPosition(float gx, float gy)
 void cTrackArranger::DrawBarHeader(float atX, float atY, float drawWidth)
 {
     const ArrangerSprites& sprites = Sprites();
+    FlushText();
     SetClipViewport(atX, atY, drawWidth, HeightOf(sprites.headerLeft));
     int32_t bar = firstBar_;
     float cx = atX + offsetX_;
@@ -1538,8 +1545,8 @@ void cTrackArranger::ResetSong()
     ClearClipAndChainPalettes();
     if (FXChainPalette* chains = GetFXChainPalette())
         chains->Add(new FXChain);
-    // TODO(wire): the sample palette cleared (Palette<cSamplePaletteEntry>::Clear) with the sample studio's
-    // cSamplePaletteEntry
+    // Samples that a clip's instrument still counts stay.
+    ClearSamplePalette();
     GetPluginManager().BroadcastSamplesChanged();
     if (MasterFX* master = GetMasterFX())
         master->ClearItems();
@@ -1590,8 +1597,7 @@ void cTrackArranger::ClearSamples()
     if (scope.undoManager)
         scope.undoManager->Clear();
     StopVoicesAndEffects();
-    // TODO(wire): every entry of the sample palette released (Palette<cSamplePaletteEntry>::Clear) with the
-    // sample studio's cSamplePaletteEntry
+    ClearSamplePalette();
     GetPluginManager().BroadcastSamplesChanged();
 }
 
@@ -1643,6 +1649,7 @@ void cTrackArranger::DrawRowHeaders(float atX, float atY, float drawHeight)
     rowHeaderArea_[3] = atY + drawHeight;
     if (cellHeight_ <= 0.0f)
         return;
+    FlushText();
     SetClipViewport(atX, atY, kRowHeaderWidth, drawHeight);
     const float zoom = Zoom();
     int32_t track = firstTrack_;

@@ -9,6 +9,7 @@
 #include "arranger/track_row_header.h"
 #include "arranger/track_top_bar.h"
 #include "core/file_helpers.h"
+#include "media/file_manager_archive.h"
 #include "song/song_data.h"
 
 cTrackSongView::cTrackSongView(TrackGrid* grid) : grid_(grid)
@@ -57,7 +58,7 @@ void cTrackSongView::OnSongLoaded(const char* path)
     // Every curve is the loaded song's now.
     if (cTrackArranger* arranger = grid_->GetArranger())
         arranger->InvalidateOverlay();
-    // TODO(wire): cFileManager::StripArchiveDatePrefix, so a backup copy is named as the song it saves
+    // A backup copy opened from the archive is named as the song it kept.
     if (cTrackTopBar* top = grid_->GetTopBar(); top && path && *path)
-        top->SetSongName(SplitPath(path).name.c_str());
+        top->SetSongName(SplitPath(StripArchiveDatePrefix(path)).name.c_str());
 }

@@ -122,7 +122,6 @@ HRESULT SoundClipQue::Play(SoundClip* clip, uint32_t flags, int32_t track, int32
     voice->track = track;
     voice->currentPointBar = firstBar;
     voice->nextPointBar = firstBar;
-    voice->sampleCounter = 0;
     voice->currentPointTick = 0;
     voice->nextPointTick = kTicksPerPoint;
     voice->phase = 0.0f;
@@ -331,6 +330,24 @@ bool StepPoint(uint32_t& tick, int32_t& bar)
 
 } // namespace
 
+void SoundClipQue::StepEnvelopes()
+{
+    for (ClipVoice& voice : voices_) {
+        if (!voice.clip)
+            continue;
+        if (StepPoint(voice.currentPointTick, voice.currentPointBar)) {
+            voice.stepCounter = 0;
+            voice.phase = 0.0f;
+        }
+        if (StepPoint(voice.nextPointTick, voice.nextPointBar))
+            voice.stepCounter = 0;
+        if (++voice.stepCounter >= kTicksPerPoint) {
+            voice.stepCounter = 0;
+            voice.phase = 0.0f;
+        }
+    }
+}
+
 void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGain)
 {
     SongData& song = GetSongData();
@@ -341,71 +358,38 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
         Scale(voice.dry, count, gain);
         return;
     }
-    const uint32_t samplesPerTick = std::max<uint32_t>(driver_.GetSamplesPerTick(), 1);
     const float sixteenth = static_cast<float>(driver_.GetSamplesPerBar()) * 0.0625f;
     const float inverse = sixteenth > 0.0f ? 1.0f / sixteenth : 0.0f;
     // The track's volume in percent, the master gain and the mute, as one factor of every frame's volume.
     const float gainScale = header->volume * 0.01f * masterGain_ * muteGain;
     const float trackPan = header->pan;
 
-    // The two points being interpolated change only when a tick steps.
-    float volumeFrom = 0.0f;
-    float volumeStep = 0.0f;
-    float panFrom = 0.0f;
-    float panStep = 0.0f;
-    // The track's 70 cells lie one after another; the point bars never leave them.
+    // The block lies within one tick, so its two points are those of the voice's current tick.
     const SongCell* cells = song.GetCell(voice.track, 0);
-    const auto fetchPoints = [&]() {
-        const SongCell* current = cells + voice.currentPointBar;
-        const SongCell* next = cells + voice.nextPointBar;
-        const uint32_t kc = voice.currentPointTick / kTicksPerPoint;
-        const uint32_t kn = voice.nextPointTick / kTicksPerPoint;
-        volumeFrom = current->volumePoints[kc];
-        volumeStep = next->volumePoints[kn] - volumeFrom;
-        panFrom = current->panPoints[kc];
-        panStep = next->panPoints[kn] - panFrom;
-    };
-    fetchPoints();
+    const SongCell* current = cells + voice.currentPointBar;
+    const SongCell* next = cells + voice.nextPointBar;
+    const uint32_t kc = voice.currentPointTick / kTicksPerPoint;
+    const uint32_t kn = voice.nextPointTick / kTicksPerPoint;
+    const float volumeFrom = current->volumePoints[kc];
+    const float volumeStep = next->volumePoints[kn] - volumeFrom;
+    const float panFrom = current->panPoints[kc];
+    const float panStep = next->panPoints[kn] - panFrom;
 
     float* __restrict send = voice.send;
     float* __restrict dry = voice.dry;
-    const uint32_t frames = static_cast<uint32_t>(count / 2);
-    for (uint32_t i = 0; i < frames;) {
-        if (++voice.sampleCounter >= samplesPerTick) {
-            voice.sampleCounter -= samplesPerTick;
-            if (StepPoint(voice.currentPointTick, voice.currentPointBar)) {
-                voice.stepCounter = 0;
-                voice.phase = 0.0f;
-            }
-            if (StepPoint(voice.nextPointTick, voice.nextPointBar))
-                voice.stepCounter = 0;
-            if (++voice.stepCounter >= kTicksPerPoint) {
-                voice.stepCounter = 0;
-                voice.phase = 0.0f;
-            }
-            fetchPoints();
-        }
-        // This frame and the ones up to the next tick step share their two points; the phase goes up by one
-        // a frame, so the run is worked through without a branch.
-        const uint32_t run = std::min(frames - i, samplesPerTick - voice.sampleCounter);
-        voice.sampleCounter += run - 1;
-        const float phase = voice.phase;
-        float* __restrict sendRun = send + 2 * i;
-        float* __restrict dryRun = dry + 2 * i;
-        const int32_t length = static_cast<int32_t>(run);
-        for (int32_t j = 0; j < length; ++j) {
-            const float t = (phase + static_cast<float>(j)) * inverse;
-            const float volume = (volumeFrom + volumeStep * t) * gainScale;
-            const float balance = panFrom + panStep * t - trackPan;
-            // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
-            const float leftGain = volume * Share(1.0f + balance);
-            const float rightGain = volume * Share(1.0f - balance);
-            sendRun[2 * j] *= leftGain;
-            sendRun[2 * j + 1] *= rightGain;
-            dryRun[2 * j] *= leftGain;
-            dryRun[2 * j + 1] *= rightGain;
-        }
-        voice.phase = phase + static_cast<float>(run);
-        i += run;
+    const int32_t frames = count / 2;
+    const float phase = voice.phase;
+    for (int32_t j = 0; j < frames; ++j) {
+        const float t = (phase + static_cast<float>(j)) * inverse;
+        const float volume = (volumeFrom + volumeStep * t) * gainScale;
+        const float balance = panFrom + panStep * t - trackPan;
+        // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
+        const float leftGain = volume * Share(1.0f + balance);
+        const float rightGain = volume * Share(1.0f - balance);
+        send[2 * j] *= leftGain;
+        send[2 * j + 1] *= rightGain;
+        dry[2 * j] *= leftGain;
+        dry[2 * j + 1] *= rightGain;
     }
+    voice.phase = phase + static_cast<float>(frames);
 }

@@ -36,7 +36,6 @@ struct ClipVoice
     int32_t track;
     int32_t currentPointBar;
     int32_t nextPointBar;
-    uint32_t sampleCounter; // frames since the last tick step
     uint32_t currentPointTick;
     uint32_t nextPointTick;
     float phase;          // frames since the envelope step began
@@ -76,8 +75,11 @@ public:
 
     HRESULT ClearBuffers(int32_t count);
     HRESULT UpdatePositions(uint32_t tick);
+    // The driver's clock has ended a tick: every voice's envelope points move on one tick.
+    void StepEnvelopes();
     // One block of count floats (interleaved stereo) into out; E_FAIL, with out untouched, for a block longer
-    // than the buffers. Runs under the driver's lock.
+    // than the buffers. The driver's blocks never cross a tick's end, so a block's envelope points are those
+    // of one tick. Runs under the driver's lock.
     HRESULT Mix(float* out, int32_t count);
 
     const ClipVoice& GetVoice(int index) const { return voices_[index]; }

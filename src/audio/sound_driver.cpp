@@ -26,6 +26,9 @@ constexpr uint32_t kChannels = 2;
 constexpr double kMinute = static_cast<double>(1.0f / 60.0f);
 constexpr float kSecondsPerSample = 2.2675737e-5f;
 constexpr double kSecondsPerFloat = 1.1337868e-5;
+// A minute's frames; a tick is this over the ticks of a minute (128 a beat).
+constexpr uint32_t kTickFrameUnits = SoundDriver::kSampleRate * 60;
+constexpr uint32_t kTicksPerBeat = SoundDriver::kTicksPerBar / 4;
 
 SoundDriver* g_soundDriver = nullptr;
 
@@ -160,6 +163,9 @@ HRESULT SoundDriver::Pump()
         if (!device_->Write(outputBuffer_, outputBufferBytes_))
             deviceFull_.store(1, std::memory_order_release);
     }
+    // A chain that found no instance of its effect, in the mix or the mixdown, is told of on this thread.
+    if (FXBus* bus = GetFXBus())
+        bus->ReportLostEffects();
     const double reserve = (outputBufferBytes_ / 2) * kBuffersPerPump * kSecondsPerFloat;
     const double spent = (timeGetTime() - start) * 0.001;
     cpuLoad_ = reserve > 0.0 ? static_cast<float>(std::min(1.0, spent / reserve)) : 0.0f;
@@ -181,8 +187,28 @@ void SoundDriver::SetBPM(float bpm)
 
     std::lock_guard<CriticalSection> hold(lock_);
     tempo_ = static_cast<float>(b);
-    samplesPerTick_ = static_cast<uint32_t>(kSampleRate / (4.0 * b * kMinute * 32.0));
+    // The bar length stays the one the song files and the elapsed time have always been given.
     samplesPerBar_ = static_cast<uint32_t>(4.0 / (b * kMinute) * kSampleRate);
+    const uint32_t ticksPerMinute = static_cast<uint32_t>(b) * kTicksPerBeat;
+    if (ticksPerMinute == ticksPerMinute_)
+        return;
+    ticksPerMinute_ = ticksPerMinute;
+    samplesPerTick_ = kTickFrameUnits / ticksPerMinute;
+    tickRemainder_ = kTickFrameUnits % ticksPerMinute;
+    // The tick under way takes the new tempo's length, and ends at once when it is already that long.
+    tickCarry_ = 0;
+    tickFrames_ = NextTickFrames();
+    frameAccumulator_ = std::min(frameAccumulator_, tickFrames_ - 1);
+}
+
+uint32_t SoundDriver::NextTickFrames()
+{
+    tickCarry_ += tickRemainder_;
+    if (tickCarry_ >= ticksPerMinute_) {
+        tickCarry_ -= ticksPerMinute_;
+        return samplesPerTick_ + 1;
+    }
+    return samplesPerTick_;
 }
 
 double SoundDriver::GetSecondsPerBar() const
@@ -195,6 +221,8 @@ void SoundDriver::ResetClock()
     std::lock_guard<CriticalSection> hold(lock_);
     frameAccumulator_ = 0;
     tick_ = 0;
+    tickCarry_ = 0;
+    tickFrames_ = NextTickFrames();
 }
 
 int32_t SoundDriver::RenderBlock(float* block, int32_t count, bool clear)
@@ -224,27 +252,31 @@ void SoundDriver::RenderTick(float* block, int32_t count)
         voices_->UpdatePositions(tick_);
     GetSongTransport().SetTickPosition(tick_);
 
-    // Pieces are at most a tick long, so one step per piece keeps the clock exact.
+    // Pieces never cross a tick's end, so the tick steps exactly where it ends.
     frameAccumulator_ += static_cast<uint32_t>(count / 2);
-    if (frameAccumulator_ >= samplesPerTick_) {
-        if (++tick_ >= kTicksPerBar) {
-            tick_ = 0;
-            GetSongTransport().NextBar();
-        }
-        frameAccumulator_ -= samplesPerTick_;
+    if (frameAccumulator_ < tickFrames_)
+        return;
+    frameAccumulator_ = 0;
+    tickFrames_ = NextTickFrames();
+    // The envelopes step with the clock; the voices a new bar starts begin on its first tick.
+    if (voices_)
+        voices_->StepEnvelopes();
+    if (++tick_ >= kTicksPerBar) {
+        tick_ = 0;
+        GetSongTransport().NextBar();
     }
 }
 
 void SoundDriver::RenderMixBuffer()
 {
     std::memcpy(lastMix_, mixBuffer_, mixSampleCount_ * sizeof(float));
-    const int32_t count = static_cast<int32_t>(mixSampleCount_);
-    const int32_t piece = static_cast<int32_t>(2 * samplesPerTick_);
-    int32_t done = 0;
-    for (; done + piece <= count; done += piece)
-        RenderTick(mixBuffer_ + done, piece);
-    if (done < count)
-        RenderTick(mixBuffer_ + done, count - done);
+    // The first piece is what is left of the tick the last buffer ended in.
+    const uint32_t frames = mixSampleCount_ / 2;
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t piece = std::min(tickFrames_ - frameAccumulator_, frames - done);
+        RenderTick(mixBuffer_ + 2 * done, static_cast<int32_t>(2 * piece));
+        done += piece;
+    }
 }
 
 void SoundDriver::FillBuffer()

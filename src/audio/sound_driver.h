@@ -67,7 +67,12 @@ public:
     // Whole beats per minute, held to 40..600.
     void SetBPM(float bpm);
     float GetBPM() const { return tempo_; }
+    // The whole frames of a tick. Ticks fall at the tempo's true positions, so each lasts this or one frame
+    // more, and 512 of them make a bar of the tempo's length to within a frame.
     uint32_t GetSamplesPerTick() const { return samplesPerTick_; }
+    // The frames of the tick being played, and how many of them are rendered.
+    uint32_t GetTickFrames() const { return tickFrames_; }
+    uint32_t GetFramesIntoTick() const { return frameAccumulator_; }
     uint32_t GetSamplesPerBar() const { return samplesPerBar_; }
     double GetSecondsPerBar() const;
     uint32_t GetTick() const { return tick_; }
@@ -75,7 +80,8 @@ public:
 
     // One block of the song, then the mix hooks (not while paused). Returns count.
     int32_t RenderBlock(float* block, int32_t count, bool clear);
-    // One tick's piece of a block, then the clock moves on.
+    // A piece of a block within the current tick, then the clock moves on; the tick ends with the piece
+    // that completes it.
     void RenderTick(float* block, int32_t count);
     // Renders one device buffer into the mix buffer and converts it into the output buffer.
     void FillBuffer();
@@ -134,6 +140,11 @@ private:
     void FreeBuffers();
     // The song's ticks into the mix buffer; what FillBuffer and the mixdown share.
     void RenderMixBuffer();
+    // The length of the tick that starts now, its fraction carried on to the next.
+    uint32_t NextTickFrames();
+    // Runs silence through the FX bus and the master chain until their effects are idle, then frees the
+    // buses: what the last playback left in them does not reach the mixdown.
+    void StartEffectsFromSilence();
 
     WaveOutDevice* device_ = nullptr;
     int16_t* outputBuffer_ = nullptr;
@@ -142,9 +153,15 @@ private:
     uint32_t mixSampleCount_ = 0;
     uint32_t outputBufferBytes_ = 0;
     uint32_t samplesPerBar_ = 0;
-    uint32_t frameAccumulator_ = 0;
+    uint32_t frameAccumulator_ = 0; // frames of the current tick rendered
     uint32_t samplesPerTick_ = 0;
     uint32_t tick_ = 0;
+    // A tick lasts kTickFrameUnits / ticksPerMinute_ frames: the whole part, plus one frame whenever the
+    // carried remainder passes a whole.
+    uint32_t ticksPerMinute_ = 0;
+    uint32_t tickRemainder_ = 0;
+    uint32_t tickCarry_ = 0;
+    uint32_t tickFrames_ = 0; // the current tick's length
     float peakLeft_ = 0.0f;
     float peakRight_ = 0.0f;
     float tempo_ = 0.0f;

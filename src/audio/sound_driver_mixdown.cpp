@@ -12,6 +12,8 @@
 #include "audio/sound_driver.h"
 #include "core/file_helpers.h"
 #include "core/modal_progress.h"
+#include "fx/fx_bus.h"
+#include "fx/master_fx.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
 #include "song/load_save.h"
@@ -64,6 +66,33 @@ bool Normalise(FILE* file, uint64_t samples, int32_t peak, std::vector<int16_t>&
 
 } // namespace
 
+void SoundDriver::StartEffectsFromSilence()
+{
+    FXBus* bus = GetFXBus();
+    MasterFX* master = GetMasterFX();
+    const int32_t count = static_cast<int32_t>(mixSampleCount_);
+    const uint32_t maxBlocks = static_cast<uint32_t>(kMaxTailSeconds / kBufferSeconds);
+    // An effect says it is idle once nothing is left in it, and forgets what it held; one that never says so
+    // is given as long as a song's tail.
+    for (uint32_t block = 0; block < maxBlocks; ++block) {
+        std::lock_guard<CriticalSection> hold(lock_);
+        const bool busBusy = bus && bus->IsReady() && bus->HasChainBuses();
+        const bool masterBusy = master && !master->IsIdle();
+        if (!busBusy && !masterBusy)
+            break;
+        std::memset(mixBuffer_, 0, mixSampleCount_ * sizeof(float));
+        if (busBusy) {
+            bus->BeginBlock(count);
+            bus->Mix(mixBuffer_);
+        }
+        if (master)
+            master->Process(mixBuffer_, mixBuffer_, count);
+    }
+    std::memset(mixBuffer_, 0, mixSampleCount_ * sizeof(float));
+    if (bus && bus->IsReady())
+        bus->Reset();
+}
+
 HRESULT SoundDriver::RenderSongToWav(const char* path)
 {
     if (!path || !*path || !mixBuffer_)
@@ -103,6 +132,9 @@ HRESULT SoundDriver::RenderSongToWav(const char* path)
     SongTransport& transport = GetSongTransport();
     SongData& song = GetSongData();
     std::memset(outputBuffer_, 0, outputBufferBytes_);
+    // A mixdown is the same whenever it runs: no effect goes on from the playback before it, and Play ends
+    // the voices.
+    StartEffectsFromSilence();
     transport.Play(0, SongTransport::kToTheEnd, false, -1, nullptr);
     // Counts as a change of the song, which also refreshes the extent.
     song.SetModified(true);
@@ -157,10 +189,7 @@ HRESULT SoundDriver::RenderSongToWav(const char* path)
              Normalise(file, samples, peak, piece) && std::fflush(file) == 0;
     }
     ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(NativePath(tempPath).c_str(), NativePath(path).c_str()) != 0) {
-        WriteDebugLog("SoundDriver::RenderSongToWav: cannot replace %s: %s\n", path, std::strerror(errno));
-        ok = false;
-    }
+    ok = ok && LoadSave::ReplaceWithTempFile(tempPath, path);
     if (!ok) {
         WriteDebugLog("SoundDriver::RenderSongToWav: could not write %s\n", path);
         LoadSave::DiscardTempFile(nullptr, tempPath);

@@ -134,36 +134,38 @@ void CaptureDeviceProbe::Release()
 // ---------------------------------------------------------------------------------------------------------------
 // The grabber
 
+MyISampleGrabberCB::MyISampleGrabberCB(CaptureDataCallback callbackWanted, void* ownerWanted, uint32_t room)
+    : callback(callbackWanted), owner(ownerWanted), pool_(new (std::nothrow) uint8_t[room]), room_(pool_ ? room : 0)
+{
+    if (!pool_)
+        WriteDebugLog("AudioCapture: no memory for a recording of %u bytes; nothing is kept\n", room);
+}
+
 void MyISampleGrabberCB::BufferCB(double, const uint8_t* buffer, uint32_t length)
 {
     if (!buffer || length == 0)
         return;
     std::lock_guard<std::mutex> hold(lock_);
     const uint32_t total = total_.load(std::memory_order_relaxed);
-    // A recording ends long before this (the studio stops at two minutes); past it buffers are dropped.
-    if (length > UINT32_MAX - total)
-        return;
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[length]);
-    if (!block)
-        return;
-    std::memcpy(block.get(), buffer, length);
-    blocks_.push_back(std::move(block));
-    lengths_.push_back(length);
-    total_.store(total + length, std::memory_order_release);
+    const uint32_t kept = std::min(length, room_ - total);
+    if (kept > 0)
+        std::memcpy(pool_.get() + total, buffer, kept);
+    if (kept < length)
+        dropped_.fetch_add(length - kept, std::memory_order_relaxed);
+    total_.store(total + kept, std::memory_order_release);
 }
 
 bool MyISampleGrabberCB::Join(uint32_t& bytes, std::unique_ptr<uint8_t[]>& data)
 {
     std::lock_guard<std::mutex> hold(lock_);
     const uint32_t total = total_.load(std::memory_order_relaxed);
-    data.reset(new (std::nothrow) uint8_t[total]);
-    if (!data)
+    if (const uint32_t dropped = dropped_.load(std::memory_order_relaxed))
+        WriteDebugLog("AudioCapture: the recording passed its %u bytes; %u more were dropped\n", room_, dropped);
+    if (!pool_)
         return false;
-    uint32_t at = 0;
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        std::memcpy(data.get() + at, blocks_[i].get(), lengths_[i]);
-        at += lengths_[i];
-    }
+    // The recording is handed over where it lies; the grabber keeps nothing more.
+    data = std::move(pool_);
+    room_ = 0;
     bytes = total;
     return true;
 }

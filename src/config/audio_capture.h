@@ -71,25 +71,35 @@ private:
     std::vector<std::string> inputNames_;
 };
 
-// Collects the buffers of one recording; the card calls BufferCB on its streaming thread.
+// The longest recording the sample studio keeps: 120 s of 44,100 Hz 16-bit stereo. It stops a recording once
+// more was captured, at the next frame, so the grabber holds a second more.
+constexpr uint32_t kRecordingLimitBytes = 21168000;
+constexpr uint32_t kGrabberSpareBytes = 44100 * 4;
+
+// Collects the buffers of one recording; the card calls BufferCB on its streaming thread. Its room is made
+// once, with the grabber when recording starts, so the streaming thread never allocates; what comes after the
+// room is full is dropped and counted.
 class MyISampleGrabberCB
 {
 public:
-    MyISampleGrabberCB(CaptureDataCallback callback, void* owner) : callback(callback), owner(owner) {}
+    MyISampleGrabberCB(CaptureDataCallback callback, void* owner, uint32_t room = kRecordingLimitBytes + kGrabberSpareBytes);
 
     void BufferCB(double time, const uint8_t* buffer, uint32_t length);
-    // The buffers in arrival order, as one block; false only when it cannot be allocated.
+    // The buffers in arrival order, as one block (the pool itself, handed over once); false without a pool.
     bool Join(uint32_t& bytes, std::unique_ptr<uint8_t[]>& data);
     uint32_t GetTotal() const { return total_.load(std::memory_order_acquire); }
+    uint32_t GetRoom() const { return room_; }
+    uint32_t GetDropped() const { return dropped_.load(std::memory_order_acquire); }
 
     CaptureDataCallback callback;
     void* owner;
 
 private:
     std::mutex lock_; // the streaming thread appends while the main thread may join
-    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
-    std::vector<uint32_t> lengths_;
+    std::unique_ptr<uint8_t[]> pool_;
+    uint32_t room_ = 0;
     std::atomic<uint32_t> total_{0};
+    std::atomic<uint32_t> dropped_{0};
 };
 
 class AudioCapture

@@ -67,6 +67,7 @@ std::unique_ptr<uint8_t[]> cCDReader::ReadRange(int32_t startTrack, uint32_t sta
                                                 uint32_t stopSeconds, uint32_t stopFrames, uint32_t& bytes)
 {
     bytes = 0;
+    cancelled_ = false;
     const TRACK_DATA* startEntry = FindTrack(startTrack);
     const TRACK_DATA* stopEntry = FindTrack(stopTrack);
     if (!startEntry || !stopEntry) {
@@ -99,19 +100,24 @@ std::unique_ptr<uint8_t[]> cCDReader::ReadRange(int32_t startTrack, uint32_t sta
     ModalSetProgressRange(static_cast<int32_t>(count), 0, true);
     if (progress_.setRange)
         progress_.setRange(count);
+    uint32_t read = 0;
     for (uint32_t k = 0; k < count; ++k) {
         if (FAILED(ReadSectors(buffer.get() + static_cast<size_t>(k) * kCDRawSectorBytes,
                                static_cast<int32_t>(start + k), 1))) {
             WriteDebugLog("cCDReader::ReadRange: sector %lld could not be read\n", static_cast<long long>(start + k));
             return nullptr;
         }
+        read = k + 1;
         ModalSetProgress(static_cast<int32_t>(k), false);
         if (progress_.setProgress)
             progress_.setProgress(k);
-        if (ModalCancelRequested() || (progress_.isCancelled && progress_.isCancelled()))
+        if (ModalCancelRequested() || (progress_.isCancelled && progress_.isCancelled())) {
+            cancelled_ = read < count;
             break;
+        }
     }
-    bytes = static_cast<uint32_t>(size);
+    // Only what was read: the rest of the buffer was never written.
+    bytes = static_cast<uint32_t>(static_cast<size_t>(read) * kCDRawSectorBytes);
     return buffer;
 }
 

@@ -41,11 +41,14 @@ public:
     // The audio from the start offset within the start track to the stop offset within the stop track (the
     // ends are swapped when the start lies after the stop; a stop past the disc's end is held at the end).
     // Null for a track the disc does not have, a start past the end, no memory or a sector that cannot be
-    // read. After a cancel the buffer has its full size and only the sectors read so far hold audio.
+    // read. A cancel ends the read after the current sector: bytes then counts the sectors read, which are all
+    // the buffer holds, and WasCancelled says so until the next read.
     std::unique_ptr<uint8_t[]> ReadRange(int32_t startTrack, uint32_t startMinutes, uint32_t startSeconds,
                                          uint32_t startFrames, int32_t stopTrack, uint32_t stopMinutes,
                                          uint32_t stopSeconds, uint32_t stopFrames, uint32_t& bytes);
     void Close();
+    // Whether the last range read ended early because it was cancelled.
+    bool WasCancelled() const { return cancelled_; }
 
     void SetProgress(CDReadProgress progress) { progress_ = std::move(progress); }
 
@@ -58,4 +61,5 @@ private:
     HCDROM device_ = nullptr;
     std::string drive_;
     CDReadProgress progress_;
+    bool cancelled_ = false;
 };

@@ -62,7 +62,8 @@ GlobalScope::~GlobalScope()
     // Still here when the device environment was never torn down (a failed start).
     ReleaseDeviceManagers();
 
-    // Each setting writes itself to the registry as it goes, in index order.
+    // Every changed setting reaches the registry in one save, in index order.
+    Preferences::SaveSettings(settings);
     for (Preferences::cPrefBase* setting : settings)
         delete setting;
     settings.clear();

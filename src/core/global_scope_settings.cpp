@@ -2,6 +2,7 @@
 #include "core/global_scope_settings.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/log/debug_log.h"
 #include "core/global_scope.h"
@@ -136,7 +137,9 @@ void GlobalScope::LoadSongProfilePrefs()
 
 void SaveArtistPrefs()
 {
+    std::vector<Preferences::cPrefBase*> artist;
     for (const size_t index : {SETTING_ART_NAME, SETTING_ART_INFO})
         if (cPrefString* setting = GetPrefString(index))
-            setting->Save();
+            artist.push_back(setting);
+    Preferences::SaveSettings(artist);
 }

@@ -162,6 +162,25 @@ LRESULT InputState::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
+bool InputState::WaitsForFrame(UINT message) const
+{
+    // A tracker holds what the last frame saw; a live bit that differs from it is a change no frame has seen.
+    const bool leftUnseen = ((liveMouse.buttons & MOUSE_LEFT_DOWN) != 0) != (left.down != 0);
+    const bool rightUnseen = ((liveMouse.buttons & MOUSE_RIGHT_DOWN) != 0) != (right.down != 0);
+    switch (message) {
+    case WM_MOUSEMOVE:
+        return leftUnseen || rightUnseen;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        return leftUnseen;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return rightUnseen;
+    default:
+        return false;
+    }
+}
+
 void InputState::BeginFrame()
 {
     left.Update((liveMouse.buttons & MOUSE_LEFT_DOWN) != 0, repeatInterval);

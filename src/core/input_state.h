@@ -92,6 +92,10 @@ public:
 
     // The window's mouse messages (WM_MOUSEMOVE to WM_MOUSEWHEEL); 0.
     LRESULT HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether the message must wait for the next frame: it would undo a press or a release of the left or right
+    // button that no frame has seen yet (a click shorter than a frame would be lost), or move the mouse away from
+    // where such a press or release happened.
+    bool WaitsForFrame(UINT message) const;
     // Before anything draws: trackers, this frame's wheel step, a fresh left press freeing the focus.
     void BeginFrame();
     // After the tool tips and interface sounds: the mouse record kept for the next frame, the drag drawn or ended.

@@ -29,6 +29,20 @@ LRESULT KeyboardState::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM)
     return 0;
 }
 
+bool KeyboardState::WaitsForFrame(UINT message) const
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        return lastKeyDown != 0;
+    case WM_KEYUP:
+        return lastKeyUp != 0;
+    case WM_CHAR:
+        return character != 0;
+    default:
+        return false;
+    }
+}
+
 void KeyboardState::Clear()
 {
     arrowKey = 0;

@@ -15,6 +15,9 @@ struct KeyboardState
     uint32_t keyHeld = 0;
 
     LRESULT HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether the message must wait for the next frame: the frame keeps one key down, one key up and one
+    // character, and the one it would replace has not been read yet.
+    bool WaitsForFrame(UINT message) const;
     void Clear();
     bool IsDownArrow() const;
 };

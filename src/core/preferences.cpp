@@ -31,8 +31,8 @@ static_assert(offsetof(cPrefVal, maximum) == offsetof(cPrefVal, minimum) + 4);
 
 namespace {
 
-// The key is opened for every single read or write and closed right after. A key that cannot be
-// opened leaves the value as it is: defaults stay, writes are lost.
+// The key is opened for every read or save and closed right after, which writes what was set. A key that
+// cannot be opened leaves the value as it is: defaults stay, writes are lost.
 template <class Access> void WithSettingsKey(Access access)
 {
     HKEY key = nullptr;
@@ -40,6 +40,18 @@ template <class Access> void WithSettingsKey(Access access)
         return;
     access(key);
     RegCloseKey(key);
+}
+
+void SetValueIn(HKEY key, const cPrefVal& setting)
+{
+    RegSetValueEx(key, setting.name, REG_DWORD, reinterpret_cast<const uint8_t*>(&setting.value),
+                  sizeof(setting.value));
+}
+
+void SetValueIn(HKEY key, const cPrefString& setting)
+{
+    RegSetValueEx(key, setting.name, REG_SZ, reinterpret_cast<const uint8_t*>(setting.value.c_str()),
+                  static_cast<DWORD>(setting.value.size() + 1));
 }
 
 } // namespace
@@ -59,11 +71,6 @@ cPrefVal::cPrefVal(const char* settingName, int32_t defaultSetting, int32_t mini
     Load();
 }
 
-cPrefVal::~cPrefVal()
-{
-    Save();
-}
-
 void cPrefVal::Load()
 {
     WithSettingsKey([this](HKEY key) {
@@ -81,9 +88,7 @@ void cPrefVal::Load()
 
 void cPrefVal::Save() const
 {
-    WithSettingsKey([this](HKEY key) {
-        RegSetValueEx(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), sizeof(value));
-    });
+    WithSettingsKey([this](HKEY key) { SetValueIn(key, *this); });
 }
 
 cPrefString::cPrefString(const char* settingName, const char* defaultValue)
@@ -93,11 +98,6 @@ cPrefString::cPrefString(const char* settingName, const char* defaultValue)
 }
 
 cPrefString::cPrefString(const char* settingName) : cPrefBase(settingName, 0) {}
-
-cPrefString::~cPrefString()
-{
-    Save();
-}
 
 void cPrefString::Load()
 {
@@ -117,9 +117,19 @@ void cPrefString::Load()
 
 void cPrefString::Save() const
 {
-    WithSettingsKey([this](HKEY key) {
-        RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(value.c_str()),
-                      static_cast<DWORD>(value.size() + 1));
+    WithSettingsKey([this](HKEY key) { SetValueIn(key, *this); });
+}
+
+void SaveSettings(const std::vector<cPrefBase*>& settings)
+{
+    // One open key: the file is rewritten once, when it closes, and only when a value differs.
+    WithSettingsKey([&settings](HKEY key) {
+        for (const cPrefBase* setting : settings) {
+            if (const auto* number = dynamic_cast<const cPrefVal*>(setting))
+                SetValueIn(key, *number);
+            else if (const auto* text = dynamic_cast<const cPrefString*>(setting))
+                SetValueIn(key, *text);
+        }
     });
 }
 

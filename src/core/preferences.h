@@ -1,9 +1,11 @@
 // Settings stored in the registry, one value per setting, registered in the global scope's list.
-// Each reads its value when it is built and writes it back when it is destroyed.
+// Each reads its value when it is built; the list is written back in one save of the registry file
+// (SaveSettings), at the end of the program and when the user confirms a change.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Preferences {
 
@@ -26,7 +28,6 @@ class cPrefVal : public cPrefBase
 {
 public:
     cPrefVal(const char* name, int32_t defaultValue, int32_t minimum, int32_t maximum, uint8_t noticeFlag);
-    ~cPrefVal() override;
 
     // A stored value outside minimum..maximum is brought into it; a range of minimum >= maximum keeps
     // whatever is stored.
@@ -53,7 +54,6 @@ public:
     cPrefString(const char* name, const char* defaultValue);
     // Empty and not read yet: its default comes later.
     explicit cPrefString(const char* name);
-    ~cPrefString() override;
 
     void Load();
     void Save() const;
@@ -69,5 +69,9 @@ public:
 
     int32_t actionId;
 };
+
+// Writes every setting of the list whose value differs from the stored one, all in one rewrite of the
+// registry file, and nothing when none differs.
+void SaveSettings(const std::vector<cPrefBase*>& settings);
 
 } // namespace Preferences

@@ -29,6 +29,47 @@ enum TextId : int {
     TEXT_SONG_MISSING_PLUGIN = 262, // before "^" and the missing plug-in's text
     TEXT_CLIP_MISSING_PLUGIN = 263, // the same for a clip file
     TEXT_CANNOT_OPEN_CLIP = 264,    // before the clip file's path
+    // Chains that could not get an instance of their effect.
+    TEXT_LOST_EFFECTS_TITLE = 428,
+    TEXT_CHAIN_LOST_EFFECT = 429,   // before "^" and "chain - effect"
     // The track screen's row headers.
     TEXT_RESET_CURVE_QUESTION = 196,
+    // The file browser and opening files from it.
+    TEXT_CLOSE_TIP = 36,
+    TEXT_FILE_MANAGER_TITLE = 65,
+    TEXT_SORT_BY_NAME_TIP = 71,
+    TEXT_SORT_BY_TIME_TIP = 72,
+    TEXT_ERROR_TITLE = 200,
+    TEXT_ITEM_ADDED = 211,
+    TEXT_LOADING_FILE = 240,
+    TEXT_CANNOT_ADD_SAMPLE = 242,
+    TEXT_CANNOT_OPEN_SONG = 243,
+    TEXT_SONG_LOADED_WITH_WARNING = 265,
+    TEXT_DISCARD_SONG_QUESTION = 266,
+    TEXT_BACK_TIP = 271,
+    TEXT_FORWARD_TIP = 272,
+    TEXT_UP_TIP = 273,
+    TEXT_NAME_TITLE = 367,
+    TEXT_CANNOT_ADD_CLIP = 388,
+    TEXT_NAME_TAKEN = 409,
+    TEXT_BACKUP_FAILED = 430,
+    // The configuration screen.
+    TEXT_CONFIG_DEVICES = 82,       // the four pages' tabs and titles
+    TEXT_CONFIG_DISPLAY = 83,
+    TEXT_CONFIG_SHORTCUTS = 84,
+    TEXT_CONFIG_INTERFACE = 85,
+    TEXT_CONFIG_DEFAULTS_TIP = 86,
+    TEXT_CONFIG_CONFIRM_TIP = 87,
+    TEXT_CONFIG_DEFAULTS = 88,
+    TEXT_CONFIG_DEFAULTS_QUESTION = 101,
+    TEXT_CONFIG_LEAVE_QUESTION = 102,
+    TEXT_PRESS_A_KEY = 222,         // a shortcut row waiting for its key
+    TEXT_CONFIG_RESTART = 260,      // before the application's name
+    TEXT_CONFIG_RESTART_TITLE = 261,
+    TEXT_CONFIG_CONFIRM = 267,
+    TEXT_CONFIG_ACTION_COLUMN = 290,
+    TEXT_CONFIG_KEY_COLUMN = 291,
+    TEXT_OFF = 292,
+    TEXT_ON = 293,
+    TEXT_CONFIG_NO_CAPTURE_CARD = 415, // the capture-card list of a machine without one
 };

@@ -60,6 +60,11 @@ void cToolTipBodge::SetText(const char* newText, const float* area, uint32_t req
         }
     }
 
+    // The same widget somewhere else (a clip dragged or scrolled away, a panel sliding): its hint ends, and one
+    // begins for where it is now.
+    if (state != TOOLTIP_NONE && requesterId == id &&
+        (area[0] != rect[0] || area[1] != rect[1] || area[2] != rect[2] || area[3] != rect[3]))
+        Hide();
     if (state == TOOLTIP_NONE || requesterId != id) {
         state = TOOLTIP_WAITING;
         startTime = timeGetTime();

@@ -1,11 +1,18 @@
 // The FX bus: send requests of one block, the 64 buses and the chains' effects run on them.
 #include "fx/fx_bus.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "audio/sound_driver.h"
+#include "core/modal_progress.h"
+#include "core/text_ids.h"
+#include "core/text_manager.h"
 #include "fx/fx_chain.h"
+#include "fx/fx_chain_palette.h"
+#include "fx/master_fx.h"
 #include "fx/plugin_manager.h"
 #include "platform/log/debug_log.h"
 #include "plugin_interface.h"
@@ -16,10 +23,18 @@ FXBus* g_fxBus = nullptr;
 
 } // namespace
 
+namespace {
+
+// The flags of the message that names chains without their effect, those of a missing plug-in's.
+constexpr uint32_t kLostEffectMessageFlags = 0x12000;
+
+} // namespace
+
 FXBus::FXBus()
 {
     std::memset(static_cast<void*>(buses_), 0, sizeof(buses_));
     std::memset(static_cast<void*>(requests_), 0, sizeof(requests_));
+    std::memset(static_cast<void*>(lostEffects_), 0, sizeof(lostEffects_));
 }
 
 FXBus::~FXBus()
@@ -101,8 +116,12 @@ FXBus::Bus* FXBus::AttachSend(SendRequest& request)
             if (bus.pluginIds[slot] == 0)
                 continue;
             const uint32_t instance = plugins.AllocateInstance(bus.pluginIds[slot]);
-            if (instance == PluginManager::kNoInstance)
+            if (instance == PluginManager::kNoInstance) {
+                // A missing plug-in is told of when the song loads; a loaded one has run out of instances.
+                if (plugins.IsPluginLoaded(bus.pluginIds[slot]))
+                    NoteLostEffect(request.chain, bus.pluginIds[slot]);
                 continue;
+            }
             plugins.SetInstanceUsed(bus.pluginIds[slot], instance, true);
             bus.instances[slot] = instance;
         }
@@ -194,6 +213,88 @@ int FXBus::CountActiveBuses() const
     for (const Bus& bus : buses_)
         count += bus.active ? 1 : 0;
     return count;
+}
+
+void FXBus::NoteLostEffect(const FXChain* chain, uint32_t pluginId)
+{
+    const int count = lostCount_.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        if (lostEffects_[i].pluginId == pluginId && chain && chain->GetName() == lostEffects_[i].chain)
+            return;
+    }
+    // Past the table's end a chain is told of the next time it sounds.
+    if (count >= kLostEffects)
+        return;
+    LostEffect& lost = lostEffects_[count];
+    std::snprintf(lost.chain, sizeof(lost.chain), "%s", chain ? chain->GetName().c_str() : "");
+    lost.pluginId = pluginId;
+    lostCount_.store(count + 1, std::memory_order_release);
+}
+
+void FXBus::NoteInstanceShortfalls(const MasterFX* master, const FXChainPalette& chains)
+{
+    PluginManager& plugins = GetPluginManager();
+    uint32_t taken[kPluginTableSize] = {};
+    const auto take = [&](const FXChain* chain) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const uint32_t id = chain->GetItemPluginId(slot);
+            if (id < kMinPluginId || id > kMaxPluginId || !plugins.IsPluginLoaded(id))
+                continue;
+            if (++taken[id] > kEffectInstances)
+                NoteLostEffect(chain, id);
+        }
+    };
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    if (master)
+        take(master);
+    for (uint32_t i = 0; i < chains.GetCount(); ++i) {
+        if (const FXChain* chain = chains.GetAt(static_cast<int32_t>(i)))
+            take(chain);
+    }
+}
+
+void FXBus::ReportLostEffects(bool quiet)
+{
+    if (lostCount_.load(std::memory_order_acquire) == 0)
+        return;
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+        const int count = lostCount_.load(std::memory_order_relaxed);
+        PluginManager& plugins = GetPluginManager();
+        for (int i = 0; i < count; ++i) {
+            const PluginRecord* record = plugins.GetPluginRecord(lostEffects_[i].pluginId);
+            const char* effect = record && record->info ? record->info->name : "";
+            texts.push_back(std::string(lostEffects_[i].chain) + " - " + effect);
+        }
+        lostCount_.store(0, std::memory_order_release);
+    }
+    for (const std::string& text : texts) {
+        if (std::find(reportedEffects_.begin(), reportedEffects_.end(), text) != reportedEffects_.end())
+            continue;
+        reportedEffects_.push_back(text);
+        WriteDebugLog("FXBus: no instance left for the effect of chain %s\n", text.c_str());
+        if (!quiet) {
+            const std::string message = std::string(GetText(TEXT_CHAIN_LOST_EFFECT)) + "^" + text;
+            ModalShowMessage(GetText(TEXT_LOST_EFFECTS_TITLE), message.c_str(), kLostEffectMessageFlags);
+        }
+    }
+}
+
+void FXBus::ForgetReportedEffects()
+{
+    reportedEffects_.clear();
+    std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+    lostCount_.store(0, std::memory_order_release);
+}
+
+bool FXBus::HasChainBuses() const
+{
+    for (const Bus& bus : buses_) {
+        if (bus.active && bus.chain)
+            return true;
+    }
+    return false;
 }
 
 FXBus* GetFXBus()

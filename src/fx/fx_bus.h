@@ -1,11 +1,16 @@
 // The FX bus: while the song is mixed, every FX chain in use gets one of 64 bus buffers, which sums the sends of
 // its clips and runs the chain's effects; a bus lives on until all its effects are idle, so tails outlast voices.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
 class FXChain;
+class FXChainPalette;
+class MasterFX;
 
 class FXBus
 {
@@ -51,15 +56,41 @@ public:
     // Every bus let go of, its instances released. Takes the driver's lock.
     void Reset();
 
+    // A chain could not get an instance of one of its effects and runs without it. Kept in a fixed table, so
+    // the mix may note it; the main thread tells the user.
+    void NoteLostEffect(const FXChain* chain, uint32_t pluginId);
+    // The chains of a song that would lack an instance when all of them sound at once: the master chain holds
+    // its instances, and the palette's chains take theirs in order.
+    void NoteInstanceShortfalls(const MasterFX* master, const FXChainPalette& chains);
+    // Main thread: tells the user once of each chain noted since, and logs it; quiet only logs.
+    void ReportLostEffects(bool quiet = false);
+    // A song loaded afresh is told of its own chains again.
+    void ForgetReportedEffects();
+    // "chain - effect" of what was told so far.
+    const std::vector<std::string>& GetReportedEffects() const { return reportedEffects_; }
+
     int CountActiveBuses() const;
+    // True while a bus runs a chain, whose effects may still be sounding.
+    bool HasChainBuses() const;
     const Bus& GetBus(int index) const { return buses_[index]; }
 
 private:
     Bus* AttachSend(SendRequest& request);
     void FreeBus(Bus& bus);
 
+    static constexpr int kLostEffects = 16;
+    struct LostEffect
+    {
+        char chain[256];
+        uint32_t pluginId;
+    };
+
     Bus buses_[kBuses];
     SendRequest requests_[kRequests];
+    // Noted under the driver's lock; the count is read without it to see whether anything waits.
+    LostEffect lostEffects_[kLostEffects];
+    std::atomic<int> lostCount_{0};
+    std::vector<std::string> reportedEffects_;
     uint32_t blockLength_ = 0;
     uint32_t bufferBytes_ = 0;
     int32_t maxRiffSize_ = 0;

@@ -8,6 +8,7 @@
 #include "fx/fx_chain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -211,6 +212,12 @@ HRESULT FXChainItem::Read(FILE* file)
         return E_FAIL;
     ClipRiffHeader header{};
     std::memcpy(&header, block.data(), std::min<size_t>(block.size(), sizeof(header)));
+    // Chains are shared by comparing their items' gains: one that is not a number equals nothing, itself
+    // included.
+    if (head.size >= kClipRiffHeaderSize && !std::isfinite(header.gain)) {
+        WriteDebugLog("FX chain item: the record's gain is not a number\n");
+        return E_FAIL;
+    }
     PluginManager& plugins = GetPluginManager();
     if (head.size < kClipRiffHeaderSize || !plugins.IsPluginLoaded(header.pluginId & PLUGIN_ID_MASK) ||
         FAILED(CreateRiff(header.pluginId))) {
@@ -364,38 +371,47 @@ HRESULT FXChain::Read(FILE* file)
     if (!file)
         return E_FAIL;
     const long start = std::ftell(file);
-    FXChainRecordHead head{};
-    if (!ReadAll(file, &head, sizeof(head)) || head.id != kChunkFXCN) {
+    // The record is read whole into items of its own before the chain takes any of it, so a refused record
+    // leaves the chain, and the file's position, as they were.
+    FXChainItem* read[kSlots] = {};
+    const auto refuse = [&]() {
+        for (FXChainItem*& item : read) {
+            delete item;
+            item = nullptr;
+        }
         std::clearerr(file);
         std::fseek(file, start, SEEK_SET);
         return E_FAIL;
+    };
+    FXChainRecordHead head{};
+    if (start < 0 || !ReadAll(file, &head, sizeof(head)) || head.id != kChunkFXCN)
+        return refuse();
+    std::vector<std::string> missing;
+    HRESULT result = S_OK;
+    for (FXChainItem*& item : read) {
+        uint32_t present = 0;
+        if (!ReadAll(file, &present, sizeof(present)))
+            return refuse();
+        if (!present)
+            continue;
+        item = new FXChainItem;
+        const HRESULT itemRead = item->Read(file);
+        if (FAILED(itemRead))
+            return refuse();
+        if (!item->HasRiff()) {
+            // An empty record is an empty slot; only a named effect is missing.
+            if (!item->GetName().empty()) {
+                missing.push_back(item->GetName());
+                result = 1;
+            }
+            delete item;
+            item = nullptr;
+        }
     }
     // A name of 256 characters has no terminator of its own.
     name_.assign(head.name, strnlen(head.name, kNameSize - 1));
-    missing_.clear();
-    HRESULT result = S_OK;
-    for (int32_t slot = 0; slot < kSlots; ++slot) {
-        uint32_t present = 0;
-        if (!ReadAll(file, &present, sizeof(present)))
-            return E_FAIL;
-        if (!present) {
-            SetItem(slot, nullptr, true);
-            continue;
-        }
-        auto* item = new FXChainItem;
-        const HRESULT read = item->Read(file);
-        if (FAILED(read)) {
-            delete item;
-            return E_FAIL;
-        }
-        if (!item->HasRiff()) {
-            if (!item->GetName().empty())
-                missing_.push_back(item->GetName());
-            delete item;
-            item = nullptr;
-            result = 1;
-        }
-        SetItem(slot, item, true);
-    }
+    missing_ = std::move(missing);
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        SetItem(slot, read[slot], true);
     return result;
 }

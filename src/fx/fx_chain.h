@@ -41,8 +41,8 @@ public:
     const std::string& GetName() const { return name_; }
 
     HRESULT Write(FILE* file);
-    // 0 with a riff block, 1 when the record's effect is missing (GetName says which), E_FAIL for a record that
-    // is not whole in the file.
+    // 0 with a riff block, 1 when the record's effect is missing (GetName says which), 0 without a block for an
+    // empty record, E_FAIL for a record that is not whole in the file or whose gain is not a finite number.
     HRESULT Read(FILE* file);
 
 private:
@@ -79,9 +79,10 @@ public:
     const std::vector<std::string>& GetMissing() const { return missing_; }
 
     HRESULT Write(FILE* file);
-    // 0, 1 when an effect was missing (its slot stays empty), E_FAIL (file position kept) for a record that
-    // is not "FXCN" or not whole.
-    virtual HRESULT Read(FILE* file);
+    // 0, 1 when an effect was missing (its slot stays empty), E_FAIL for a record that is not "FXCN", not whole
+    // or damaged: the chain (name, items, missing list) and the file's position then stay as they were. Each
+    // item of a whole record is put in place through SetItem.
+    HRESULT Read(FILE* file);
 
 protected:
     FXChainItem* items_[kSlots] = {};

@@ -7,6 +7,7 @@
 #include "audio/sound_driver.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
+#include "fx/fx_bus.h"
 #include "fx/plugin_manager.h"
 
 namespace {
@@ -42,6 +43,9 @@ void MasterFX::SetItem(int32_t slot, FXChainItem* item, bool deleteOld)
         if (instance != PluginManager::kNoInstance) {
             plugins.SetInstanceUsed(id, instance, true);
             instances_[slot] = instance;
+        } else if (plugins.IsPluginLoaded(id)) {
+            if (FXBus* bus = GetFXBus())
+                bus->NoteLostEffect(this, id);
         }
     }
     FXChain::SetItem(slot, item, deleteOld);
@@ -65,11 +69,14 @@ HRESULT MasterFX::Process(float* out, const float* in, int32_t count)
     return S_OK;
 }
 
-HRESULT MasterFX::Read(FILE* file)
+bool MasterFX::IsIdle() const
 {
-    ClearItems();
-    // The base reads each item through SetItem, which takes its instance.
-    return FXChain::Read(file);
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        const ClipRiffHeader* riff = GetItemRiff(slot);
+        if (riff && instances_[slot] != kNoInstance && riff->mode != RIFF_MODE_FINISHED)
+            return false;
+    }
+    return true;
 }
 
 void MasterFX::ResetName()

@@ -17,8 +17,8 @@ public:
     void SetItem(int32_t slot, FXChainItem* item, bool deleteOld) override;
     // out = in, then every effect of the chain on out, whatever it reports.
     HRESULT Process(float* out, const float* in, int32_t count);
-    // The items and instances of the record replace the chain's own.
-    HRESULT Read(FILE* file) override;
+    // True when every effect that runs reported after its last block that it has finished.
+    bool IsIdle() const;
     void ResetName();
     uint32_t GetInstance(int32_t slot) const { return slot >= 0 && slot < kSlots ? instances_[slot] : kNoInstance; }
 

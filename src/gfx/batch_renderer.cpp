@@ -1,9 +1,12 @@
 // BatchRenderer: immediate quads and lines, batches of one texture, and the 2D device states.
 #include "gfx/batch_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/global_scope.h"
+#include "gfx/sprite.h"
+#include "gfx/sprite_batch.h"
 #include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
 
@@ -83,6 +86,7 @@ BatchRenderer::BatchRenderer()
 BatchRenderer::~BatchRenderer()
 {
     Release();
+    delete text_;
 }
 
 void BatchRenderer::Release()
@@ -141,6 +145,16 @@ bool BatchRenderer::FillQuadBuffer(const BatchVertex* vertices, UINT count)
 void BatchRenderer::DrawImmediate(IDirect3DTexture9* texture, const BatchVertex* vertices, UINT count,
                                   D3DPRIMITIVETYPE type, UINT primitives)
 {
+    if (!textAreas_.empty()) {
+        float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
+        for (UINT i = 1; i < count; ++i) {
+            x0 = std::min(x0, vertices[i].x);
+            y0 = std::min(y0, vertices[i].y);
+            x1 = std::max(x1, vertices[i].x);
+            y1 = std::max(y1, vertices[i].y);
+        }
+        FlushTextUnder(x0, y0, x1 + 1.0f, y1 + 1.0f);
+    }
     if (!device || !FillQuadBuffer(vertices, count))
         return;
     UseTexture(texture);
@@ -235,6 +249,9 @@ void BatchRenderer::DrawRectOutline(const float* rect, uint32_t argb)
 
 void BatchRenderer::BeginBatch(TextureSlot* slot)
 {
+    // A batch's quads cannot wait for the text, so the text goes first.
+    if (!flushingText_)
+        FlushText();
     batchVertices = 0;
     batchPointer = nullptr;
     if (!device || !batchBuffer)
@@ -328,7 +345,70 @@ void BatchRenderer::EndBatch()
     batchVertices = 0;
 }
 
+// [SECTION] Text
+
+void BatchRenderer::BeginText()
+{
+    ++textDepth_;
+}
+
+void BatchRenderer::EndText()
+{
+    FlushText();
+    if (textDepth_ > 0)
+        --textDepth_;
+}
+
+void BatchRenderer::FlushText()
+{
+    if (!text_ || text_->GetQuadCount() == 0 || flushingText_)
+        return;
+    flushingText_ = true;
+    text_->Flush(this);
+    textAreas_.clear();
+    flushingText_ = false;
+}
+
+void BatchRenderer::FlushTextUnder(float x0, float y0, float x1, float y1)
+{
+    for (const std::array<float, 4>& area : textAreas_) {
+        if (x0 < area[2] && area[0] < x1 && y0 < area[3] && area[1] < y1) {
+            FlushText();
+            return;
+        }
+    }
+}
+
+void BatchRenderer::DrawGlyph(const Sprite& glyph, float x, float y, uint32_t argb)
+{
+    if (textDepth_ == 0 || flushingText_) {
+        glyph.Draw(x, y, argb);
+        return;
+    }
+    if (!text_)
+        text_ = new SpriteBatch;
+    const auto right = x + static_cast<float>(glyph.GetWidth());
+    const auto bottom = y + static_cast<float>(glyph.GetHeight());
+    // Glyphs of one line follow each other: they widen the run's box rather than add one.
+    if (!textAreas_.empty()) {
+        std::array<float, 4>& last = textAreas_.back();
+        if (last[1] == y && last[3] == bottom && x >= last[0] && x <= last[2] + 4.0f) {
+            last[2] = std::max(last[2], right);
+            text_->AddScaled(glyph, x, y, 1.0f, 1.0f, argb);
+            return;
+        }
+    }
+    textAreas_.push_back({x, y, right, bottom});
+    text_->AddScaled(glyph, x, y, 1.0f, 1.0f, argb);
+}
+
 // [SECTION] Free wrappers
+
+void FlushText()
+{
+    if (BatchRenderer* renderer = GetGlobalScope().batchRenderer)
+        renderer->FlushText();
+}
 
 void DrawColouredQuad(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,
                       uint32_t c2, float x3, float y3, uint32_t c3)

@@ -6,10 +6,14 @@
 // Quad corners are placed half a pixel up and left so that texels fall on pixels; lines are not shifted.
 // The texture is set on the device only when it differs from the one this renderer set last.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "d3d9.h"
 
+class Sprite;
+class SpriteBatch;
 class TextureSlot;
 
 // The vertex of all 2D drawing: position with reciprocal w, colour, one texture coordinate pair.
@@ -70,6 +74,16 @@ public:
     void AddCornerQuad(const float* corners, const float* uv, uint32_t argb);
     void EndBatch();
 
+    // Text between BeginText and EndText is collected and drawn texture by texture, so its draw calls follow
+    // the fonts, not the glyphs. The collected text is drawn first whenever something is drawn over it, before
+    // a batch, and at EndText; code that changes the device's states itself (viewport, sampler, render target)
+    // calls FlushText before. Outside, every glyph is drawn at once.
+    void BeginText();
+    void EndText();
+    void FlushText();
+    // One glyph of a text at (x, y), its own size.
+    void DrawGlyph(const Sprite& glyph, float x, float y, uint32_t argb);
+
     IDirect3DVertexBuffer9* quadBuffer;
     IDirect3DDevice9* device;
     IDirect3DTexture9* currentTexture;
@@ -88,7 +102,17 @@ private:
     // Draws the open batch and starts it again; false when a step fails (the caller says which).
     HRESULT FlushBatch();
     bool forgetTexture_ = true; // no texture set since RestoreStates
+    // Draws the collected text when the box {x0, y0, x1, y1} overlaps it.
+    void FlushTextUnder(float x0, float y0, float x1, float y1);
+
+    SpriteBatch* text_ = nullptr; // owned; the collected glyphs
+    std::vector<std::array<float, 4>> textAreas_; // boxes the collected glyphs cover, a run of glyphs each
+    int textDepth_ = 0;
+    bool flushingText_ = false;
 };
+
+// FlushText on the global scope's renderer.
+void FlushText();
 
 // The same drawing on the global scope's renderer.
 void DrawColouredQuad(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
+#include "gfx/batch_renderer.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
@@ -91,11 +93,17 @@ void Font::BuildGlyphs(Sprite* sheet, float (*rects)[4], const char* characterLi
     if (FAILED(slot->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
         return;
 
-    // Every scan stays within the sheet and the texture: a sheet without its markers ends the cutting.
+    // Every scan stays within the sheet and the texture: a sheet without its markers ends the cutting, and one
+    // that does not start inside its texture cuts nothing.
     const int sheetLeft = sheet->GetTextureX();
     const int sheetTop = sheet->GetTextureY();
-    const int sheetRight = std::min(sheetLeft + sheet->GetWidth(), slot->width);
-    const int sheetBottom = std::min(sheetTop + sheet->GetHeight(), slot->height);
+    if (sheetLeft < 0 || sheetTop < 0 || sheetLeft >= slot->width || sheetTop >= slot->height) {
+        WriteDebugLog("Font %s: its sheet lies outside its texture\n", sheet->name);
+        slot->texture->UnlockRect(0);
+        return;
+    }
+    const int sheetRight = static_cast<int>(std::min<int64_t>(int64_t{sheetLeft} + sheet->GetWidth(), slot->width));
+    const int sheetBottom = static_cast<int>(std::min<int64_t>(int64_t{sheetTop} + sheet->GetHeight(), slot->height));
     auto isMarker = [&](int x, int y) {
         return (slot->GetLockedPixel(x, y, locked) & 0x00FFFFFF) == (marker & 0x00FFFFFF);
     };
@@ -188,13 +196,24 @@ float Font::SpanWidth(const char* begin, const char* end, uint32_t flags) const
     bool any = false;
     for (const char* p = begin; p < end; ++p) {
         if (!Glyph(*p)) {
-            ASSERT_AT(false, "FontManager", 180);
+            ReportMissingGlyph(*p);
             continue;
         }
         width += GlyphWidth(*p, flags) + spacing;
         any = true;
     }
     return any ? width - spacing : 0.0f;
+}
+
+void Font::ReportMissingGlyph(char c) const
+{
+    const auto code = static_cast<unsigned char>(c);
+    const auto bit = static_cast<uint8_t>(1u << (code % 8));
+    if (missingReported_[code / 8] & bit)
+        return;
+    missingReported_[code / 8] |= bit;
+    ASSERT_AT(false, "FontManager", 180);
+    WriteDebugLog("Font %s has no glyph for character %d\n", name, static_cast<int>(code));
 }
 
 float Font::GetTextWidth(const char* text, uint32_t flags) const
@@ -247,7 +266,8 @@ float Font::DrawSpan(float x, float y, const char* begin, const char* end, uint3
             FontGlyphPosition position{x, y, p, lineNumber};
             glyphCallback->Call(nullptr, &position);
         } else if (!measureOnly) {
-            glyph->Draw(x, y, argb);
+            if (BatchRenderer* renderer = GetGlobalScope().batchRenderer)
+                renderer->DrawGlyph(*glyph, x, y, argb);
         }
         x += GlyphWidth(*p, flags) + spacing;
         if (*p == ' ') {

@@ -75,6 +75,10 @@ public:
     uint8_t measureOnly;
 
 private:
+    // Measuring a character without a glyph is logged once per font and character, not at every measurement.
+    void ReportMissingGlyph(char c) const;
+    mutable uint8_t missingReported_[kFontGlyphs / 8] = {};
+
     const Sprite* Glyph(char c) const { return glyphs[static_cast<unsigned char>(c)]; }
     // The advance of a glyph without its spacing; 0 for a character without a glyph.
     float GlyphWidth(char c, uint32_t flags) const;

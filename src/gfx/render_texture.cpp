@@ -2,6 +2,7 @@
 #include "gfx/render_texture.h"
 
 #include "core/device_viewports.h"
+#include "gfx/batch_renderer.h"
 #include "core/dx_resource_lists.h"
 #include "core/global_scope.h"
 #include "core/screen_geometry.h"
@@ -26,6 +27,8 @@ HRESULT DrawIntoTexture(IDirect3DTexture9* texture, D3DCOLOR fill, Draw draw)
     HRESULT hr = texture->GetSurfaceLevel(0, &surface);
     if (FAILED(hr))
         return hr;
+    // Collected text belongs to the back buffer.
+    FlushText();
     hr = device->SetRenderTarget(0, surface);
     if (SUCCEEDED(hr))
         hr = D3DXFillTexture(texture, FillTransparent, nullptr);

@@ -1,6 +1,8 @@
 // Sprite: a named texture rectangle, its sizes in pixels, and its drawing through the batch renderer.
 #include "gfx/sprite.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -35,24 +37,36 @@ void Sprite::Set(const char* newName, TextureSlot* newTexture, const float* rect
     bottom = rect[3];
 }
 
+namespace {
+
+// Whole pixels toward zero, held to what an i32 holds: a rectangle set from outside the loader can be anything.
+int32_t ToPixels(float value)
+{
+    if (!(value > -2147483648.0f))
+        return std::isnan(value) ? 0 : INT32_MIN;
+    return value < 2147483648.0f ? static_cast<int32_t>(value) : INT32_MAX;
+}
+
+} // namespace
+
 int32_t Sprite::GetWidth() const
 {
-    return texture ? static_cast<int32_t>((right - left) * static_cast<float>(texture->width)) : 0;
+    return texture ? ToPixels((right - left) * static_cast<float>(texture->width)) : 0;
 }
 
 int32_t Sprite::GetHeight() const
 {
-    return texture ? static_cast<int32_t>((bottom - top) * static_cast<float>(texture->height)) : 0;
+    return texture ? ToPixels((bottom - top) * static_cast<float>(texture->height)) : 0;
 }
 
 int32_t Sprite::GetTextureX() const
 {
-    return texture ? static_cast<int32_t>(static_cast<float>(texture->width) * left) : 0;
+    return texture ? ToPixels(static_cast<float>(texture->width) * left) : 0;
 }
 
 int32_t Sprite::GetTextureY() const
 {
-    return texture ? static_cast<int32_t>(static_cast<float>(texture->height) * top) : 0;
+    return texture ? ToPixels(static_cast<float>(texture->height) * top) : 0;
 }
 
 void Sprite::Draw(float x, float y, uint32_t argb) const
@@ -103,6 +117,8 @@ void Sprite::DrawTiled(const float* destination, float uStart, float vStart, uin
     const float uv[4] = {uStart, vStart, uStart + (box[2] - box[0]) / static_cast<float>(width),
                          vStart + (box[3] - box[1]) / static_cast<float>(height)};
     IDirect3DDevice9* device = renderer->device;
+    // Collected text is drawn under the addressing it was given.
+    renderer->FlushText();
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
     renderer->DrawTexturedQuad(texture->texture, box, uv, argb);

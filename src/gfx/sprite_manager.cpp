@@ -57,6 +57,25 @@ int ValueOf(const TokenPair* pair)
     return value;
 }
 
+// A rectangle in texture coordinates, cut to the texture and kept in order: a description can give any
+// numbers, and every size a sprite reports is worked out from its rectangle. True when it had to be cut.
+bool CutToTexture(float (&rect)[4])
+{
+    bool cut = false;
+    for (int k = 0; k < 4; ++k) {
+        const float held = std::clamp(rect[k], 0.0f, 1.0f);
+        cut = cut || held != rect[k];
+        rect[k] = held;
+    }
+    for (int k = 2; k < 4; ++k) {
+        if (rect[k] < rect[k - 2]) {
+            rect[k] = rect[k - 2];
+            cut = true;
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 SpriteManager::SpriteManager(int capacityWanted)
@@ -163,6 +182,9 @@ void SpriteManager::LoadDescription(const char* path)
         } else {
             slot->GetCellUV(cell, cellWidth, cellHeight, rect);
         }
+        if (CutToTexture(rect))
+            WriteDebugLog("Sprite %s of %s is cut to its bitmap of %d x %d\n", name.c_str(), path, slot->width,
+                          slot->height);
         Sprite* added = AddSprite(name.c_str(), slot, rect);
 
         // A FONT key goes to the first sprite whose search reaches it; the sprites it passes are not added.

@@ -20,7 +20,7 @@ constexpr float kWholeTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
 UINT SideArgument(int side)
 {
-    // -1 asks for the file's own size rounded up to powers of two.
+    // -1 asks for the file's own size, padded only on a device that needs powers of two.
     return side < 0 ? D3DX_DEFAULT : static_cast<UINT>(side);
 }
 
@@ -155,9 +155,10 @@ void TextureSlot::GetCellUV(int cell, int cellWidth, int cellHeight, float* uv) 
         return;
     }
     // A cell wider than the texture still gives one column.
-    const int columns = width / cellWidth > 0 ? width / cellWidth : 1;
-    const int column = cell % columns;
-    const int row = cell / columns;
+    // Wide numbers: a description can give any cell size.
+    const int64_t columns = width / cellWidth > 0 ? width / cellWidth : 1;
+    const int64_t column = cell % columns;
+    const int64_t row = cell / columns;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     uv[0] = static_cast<float>(column * cellWidth) / w;

@@ -15,7 +15,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
@@ -26,6 +28,7 @@
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/undo_manager.h"
+#include "fx/fx_bus.h"
 #include "fx/fx_chain.h"
 #include "fx/fx_chain_palette.h"
 #include "fx/master_fx.h"
@@ -64,6 +67,7 @@ struct TempFiles
 {
     std::mutex lock;
     std::vector<std::string> paths;
+    std::vector<std::string> cleaned; // folders whose stale files this run has removed
 };
 
 TempFiles& GetTempFiles()
@@ -251,18 +255,77 @@ bool LoadSave::Fail(const char* format, ...)
 
 // [SECTION] Temporary files -----------------------------------------------------------------------------
 
+namespace {
+
+constexpr size_t kTempLetters = 5;
+constexpr const char* kTempExtension = ".tmp";
+
+// The process that made a temporary file of ours, from its name "<five letters A..Y>-<process id>.tmp"; 0 for
+// any other name.
+long TempFileOwner(const std::string& name)
+{
+    const size_t ext = std::strlen(kTempExtension);
+    if (name.size() < kTempLetters + 2 + ext || name[kTempLetters] != '-' ||
+        name.compare(name.size() - ext, ext, kTempExtension) != 0)
+        return 0;
+    for (size_t k = 0; k < kTempLetters; ++k) {
+        if (name[k] < 'A' || name[k] > 'Y')
+            return 0;
+    }
+    const std::string digits = name.substr(kTempLetters + 1, name.size() - ext - kTempLetters - 1);
+    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stol(digits);
+}
+
+} // namespace
+
+size_t LoadSave::RemoveStaleTempFiles(const char* folder)
+{
+    const std::string prefix = WithSeparator(folder);
+    const std::string native = NativePath(prefix.empty() ? "." : prefix);
+    size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const long owner = TempFileOwner(name);
+        // Another running copy of the program may be writing its own.
+        if (owner == 0 || owner == CurrentProcessId() || IsProcessRunning(owner))
+            continue;
+        std::error_code gone;
+        if (std::filesystem::remove(it->path(), gone)) {
+            WriteDebugLog("LoadSave: removed %s, left by a run that ended before it could\n", name.c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 FILE* LoadSave::CreateTempFile(const char* folder, std::string* path)
 {
     const std::string prefix = WithSeparator(folder);
-    char name[6] = {};
+    {
+        // The first file of a run in a folder clears what cut-off runs left there (song folders are known
+        // only once a song is saved into them).
+        TempFiles& files = GetTempFiles();
+        std::unique_lock<std::mutex> hold(files.lock);
+        if (std::find(files.cleaned.begin(), files.cleaned.end(), prefix) == files.cleaned.end()) {
+            files.cleaned.push_back(prefix);
+            hold.unlock();
+            RemoveStaleTempFiles(prefix.c_str());
+        }
+    }
+    // The process's id in the name tells a later run whether the file's maker still runs.
+    const std::string owner = "-" + std::to_string(CurrentProcessId());
+    char name[kTempLetters + 1] = {};
     auto draw = [&name]() {
-        for (int k = 0; k < 5; ++k)
+        for (size_t k = 0; k < kTempLetters; ++k)
             name[k] = RandomLetter();
     };
     draw();
     // Made exclusively, so two writers never share a name; a taken name draws again from seed 0, 1, 2 ...
     for (unsigned seed = 0; seed < 4096; ++seed) {
-        const std::string candidate = prefix + name + ".tmp";
+        const std::string candidate = prefix + name + owner + kTempExtension;
         if (FILE* file = std::fopen(NativePath(candidate).c_str(), "w+bx")) {
             TempFiles& files = GetTempFiles();
             std::lock_guard<std::mutex> hold(files.lock);
@@ -289,6 +352,26 @@ void LoadSave::DiscardTempFile(FILE* file, const std::string& path)
         return;
     std::remove(NativePath(path).c_str());
     ForgetTempFile(path);
+}
+
+bool LoadSave::ReplaceWithTempFile(const std::string& tempPath, const char* target)
+{
+    const std::string from = NativePath(tempPath);
+    const std::string to = NativePath(target ? target : "");
+    // The new file's data reaches the disk before its name does, so a power cut leaves the old file or the
+    // new one whole, never an empty one.
+    if (!SyncToDisk(from)) {
+        WriteDebugLog("LoadSave: cannot bring %s to the disk: %s\n", tempPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        WriteDebugLog("LoadSave: cannot replace %s: %s\n", target ? target : "", std::strerror(errno));
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(to).parent_path();
+    if (!SyncToDisk(folder.empty() ? std::string(".") : folder.string()))
+        WriteDebugLog("LoadSave: the folder of %s did not reach the disk: %s\n", target, std::strerror(errno));
+    return true;
 }
 
 void LoadSave::ForgetTempFile(const std::string& path)
@@ -334,6 +417,9 @@ bool LoadSave::ReadString(FILE* file, std::string& text)
     uint32_t n = 0;
     if (!ReadValue(file, n) || n > ::BytesLeft(file))
         return false;
+    // No writer of ours stores a record of 0 bytes, but it holds the empty text all the same.
+    if (n == 0)
+        return true;
     std::vector<char> bytes(n);
     if (!ReadAll(file, bytes.data(), n))
         return false;
@@ -492,10 +578,7 @@ HRESULT LoadSave::SaveSong(const char* path)
     if (!codec.ClosedOutput())
         whole = std::fclose(packed) == 0 && whole;
     DiscardTempFile(chunks, chunkPath);
-    if (whole && std::rename(NativePath(packedPath).c_str(), NativePath(path).c_str()) != 0) {
-        WriteDebugLog("LoadSave: cannot replace %s: %s\n", path, std::strerror(errno));
-        whole = false;
-    }
+    whole = whole && ReplaceWithTempFile(packedPath, path);
     if (!whole) {
         WriteDebugLog("LoadSave: could not write %s; the old file stays\n", path);
         DiscardTempFile(nullptr, packedPath);
@@ -583,6 +666,8 @@ HRESULT LoadSave::Open(const char* path)
         chains->ClearMissing();
         chains->Clear();
     }
+    if (FXBus* bus = GetFXBus())
+        bus->ForgetReportedEffects();
     ModalSetProgressRange(static_cast<int32_t>(std::min<uint64_t>(unpackedSize_, INT32_MAX)), 0, true);
     return S_OK;
 }
@@ -918,6 +1003,10 @@ void LoadSave::ReadCurve(uint32_t size, bool volume)
     curveTrack_ = recordTrack;
     if (recordTrack >= kSongTracks)
         return;
+    // The run still takes its place, so the records after it land where they were written.
+    if (!std::isfinite(value))
+        WriteDebugLog("LoadSave: an envelope run of %u points on track %u is not a number; its points keep "
+                      "their values\n", run, track);
     SongData& song = GetSongData();
     for (uint32_t k = 0; k < run && curveBar_ < kSongBars; ++k) {
         SongCell* cell = song.GetCell(recordTrack, curveBar_);
@@ -956,7 +1045,8 @@ void LoadSave::Finish()
     song.SetModified(false);
     if (UndoManager* undo = GetGlobalScope().undoManager)
         undo->Clear();
-    // TODO(wire): cTrackArranger's refresh flag set; PluginManager::RefillChainList (cFXChainList::FillEntries)
+    // TODO(wire): cTrackArranger's refresh flag set
+    GetPluginManager().RefillChainList();
     // The view unlights the loop button and names the song after its file.
     if (SongLoadView* view = GetView())
         view->OnSongLoaded(songPath_.c_str());
@@ -978,6 +1068,12 @@ void LoadSave::Finish()
     }
     if (!reportedMissing_.empty() && loadResult_ == S_OK)
         loadResult_ = kLoadedWithMissing;
+    // Chains that will run without an effect are told of with the missing plug-ins.
+    FXBus* bus = GetFXBus();
+    if (FXChainPalette* chains = GetFXChainPalette(); bus && chains)
+        bus->NoteInstanceShortfalls(GetMasterFX(), *chains);
+    if (bus)
+        bus->ReportLostEffects(quiet_);
     missing_.clear();
     CloseFiles();
 }

@@ -133,9 +133,16 @@ public:
     // "USPR", u32 0, then the profile boxes' records.
     static bool WriteUserProfile(FILE* file);
 
-    // A new file "<five letters A..Y>.tmp" in the folder (made when missing), opened "w+b" and recorded for
-    // DeleteTempFiles; null when none could be made. path, when given, receives its program path.
+    // A new file "<five letters A..Y>-<process id>.tmp" in the folder, opened "w+b" and recorded for
+    // DeleteTempFiles; null when none could be made. path, when given, receives its program path. The first
+    // file of a run in a folder removes the stale ones there first.
     static FILE* CreateTempFile(const char* folder, std::string* path = nullptr);
+    // Deletes the temporary files in the folder whose process no longer runs (a run cut off before it could
+    // delete them); the number deleted.
+    static size_t RemoveStaleTempFiles(const char* folder);
+    // Puts the closed temporary file at target: its data on the disk first, then the rename, then the folder's
+    // entry. False, with the temporary file still there, when it cannot.
+    static bool ReplaceWithTempFile(const std::string& tempPath, const char* target);
     // Closes the file (when given) and deletes the recorded temporary file at path.
     static void DiscardTempFile(FILE* file, const std::string& path);
     // The file at path is no temporary file any more (it has become a song or a mixdown).

@@ -7,6 +7,8 @@
 
 #include "platform/log/debug_log.h"
 
+struct InUseHolder;
+
 // An entry counts its holders; it goes when its count falls to zero or its palette is cleared.
 class cPaletteEntry
 {
@@ -45,6 +47,20 @@ public:
         if (IndexOf(entry) >= 0)
             return false;
         entries_.push_back(entry);
+        return true;
+    }
+
+    // As Add, but an entry not yet listed goes in at index of the order (the end when index is past it).
+    bool InsertAt(T* entry, int32_t index)
+    {
+        if (!entry || IndexOf(entry) >= 0)
+            return Add(entry);
+        ++entry->referenceCount;
+        changed_ = true;
+        auto at = entries_.begin();
+        for (int32_t i = 0; i < index && at != entries_.end(); ++i)
+            ++at;
+        entries_.insert(at, entry);
         return true;
     }
 
@@ -104,6 +120,12 @@ public:
 
     uint32_t GetCount() const { return static_cast<uint32_t>(entries_.size()); }
     const std::list<T*>& GetEntries() const { return entries_; }
+    // The sample palette's own operations (song/sample_palette.cpp); only Palette<cSamplePaletteEntry> has them.
+    bool AddSample(T* entry);
+    T* FindSample(const char* name) const;
+    void ActivateSample(T* entry, InUseHolder& holder);
+    void LimitSampleMemory(T* entry);
+
     // Whether an entry was added or the palette cleared since the last call; the clip views poll it.
     bool TakeChanged()
     {

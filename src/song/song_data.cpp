@@ -55,7 +55,7 @@ bool BarInGrid(int bar)
 void SetCurvePoint(float (&points)[kCurvePointsPerBar], float& flat, int i, float value)
 {
     ASSERT(i >= 0 && i < kCurvePointsPerBar);
-    if (i < 0 || i >= kCurvePointsPerBar)
+    if (i < 0 || i >= kCurvePointsPerBar || !std::isfinite(value))
         return;
     points[i] = value;
     flat = points[0];

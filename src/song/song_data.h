@@ -53,6 +53,7 @@ struct SongCell
     void ClearSelection() { selectionFlags = 0; }
     // Takes the source's selection flags and the parts they name.
     void CopySelectedFrom(const SongCell& source);
+    // A value that is not a finite number is refused and the point keeps its own: the mixer multiplies by it.
     void SetVolumePoint(int i, float value);
     void SetPanPoint(int i, float value);
     bool StartsSpan() const { return clip != nullptr && spanIndex == 1; }

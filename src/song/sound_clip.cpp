@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
@@ -25,6 +26,7 @@
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
 #include "song/load_save.h"
+#include "song/song_data.h"
 
 namespace {
 
@@ -318,6 +320,42 @@ bool ReadRiffHeader(FILE* file, ClipRiffHeader& header)
     return std::fread(&header, sizeof(header), 1, file) == 1;
 }
 
+// The clip's length as its block gives it: 0 counts as one bar; 0 for a length that no grid can place.
+int32_t BarsOf(const ClipRiffHeader& header)
+{
+    if (header.length == 0)
+        return 1;
+    return header.length <= static_cast<uint32_t>(kSongBars) ? static_cast<int32_t>(header.length) : 0;
+}
+
+// Whether the block a plug-in stored from dataStart on states no more bytes than it wrote, as the reader takes
+// that many; true when nothing was written (the host stores the block) or the stream cannot be read back.
+bool StoredBlockFits(FILE* file, long dataStart)
+{
+    const long end = std::ftell(file);
+    if (dataStart < 0 || end < 0)
+        return false;
+    const long written = end - dataStart;
+    if (written == 0)
+        return true;
+    if (written < static_cast<long>(kClipRiffHeaderSize))
+        return false;
+    ClipRiffHeader stored{};
+    bool fits = true;
+    if (std::fseek(file, dataStart, SEEK_SET) == 0 && std::fread(&stored, sizeof(stored), 1, file) == 1)
+        fits = stored.size >= kClipRiffHeaderSize && stored.size <= static_cast<unsigned long>(written);
+    std::clearerr(file);
+    return std::fseek(file, end, SEEK_SET) == 0 && fits;
+}
+
+// The plug-in's own answer to an application message; 0 from a plug-in that does not take them.
+int32_t AskPlugin(uint32_t id, uint32_t code, uintptr_t a, intptr_t b)
+{
+    PluginManager& plugins = GetPluginManager();
+    const PluginRecord* record = plugins.IsPluginLoaded(id) ? plugins.GetPluginRecord(id) : nullptr;
+    return record && record->SendApplicationMessage ? record->SendApplicationMessage(code, a, b) : 0;
+}
+
 } // namespace
 
 void SoundClip::SetErrorText(const std::string& text)
@@ -367,15 +405,15 @@ HRESULT SoundClip::Write(FILE* file)
     if (std::fwrite(&header, sizeof(header), 1, file) != 1)
         return E_FAIL;
     const long dataStart = std::ftell(file);
-    PluginManager& plugins = GetPluginManager();
-    const PluginRecord* record = plugins.IsPluginLoaded(pluginId) ? plugins.GetPluginRecord(pluginId) : nullptr;
-    if (record && record->SendApplicationMessage) {
-        const int32_t saved = record->SendApplicationMessage(APP_MSG_SAVE_RIFF, reinterpret_cast<uintptr_t>(riff),
-                                                             reinterpret_cast<intptr_t>(file));
-        if (saved != 0) {
-            WriteDebugLog("SoundClip::Write: the plug-in could not save the clip (%d)\n", saved);
-            return E_FAIL;
-        }
+    const int32_t saved = AskPlugin(pluginId, APP_MSG_SAVE_RIFF, reinterpret_cast<uintptr_t>(riff),
+                                    reinterpret_cast<intptr_t>(file));
+    if (saved != 0) {
+        WriteDebugLog("SoundClip::Write: the plug-in could not save the clip (%d)\n", saved);
+        return E_FAIL;
+    }
+    if (!StoredBlockFits(file, dataStart)) {
+        WriteDebugLog("SoundClip::Write: the plug-in stored a block larger than it wrote\n");
+        return E_FAIL;
     }
     // A plug-in that writes nothing of its own has its block stored as it stands, so the clip still loads.
     // The reader takes as many bytes as the block's header states, so no more are written: spare allocated
@@ -404,8 +442,7 @@ HRESULT SoundClip::Save(const char* clipPath)
     }
     bool whole = SUCCEEDED(Write(file)) && std::fflush(file) == 0;
     whole = std::fclose(file) == 0 && whole;
-    if (whole && std::rename(NativePath(tempPath).c_str(), NativePath(clipPath).c_str()) != 0)
-        whole = false;
+    whole = whole && LoadSave::ReplaceWithTempFile(tempPath, clipPath);
     if (!whole) {
         WriteDebugLog("SoundClip::Save: could not write %s\n", clipPath);
         LoadSave::DiscardTempFile(nullptr, tempPath);
@@ -433,20 +470,64 @@ bool SoundClip::ReadHeader(const char* clipPath)
         SetErrorText(std::string(GetText(TEXT_CLIP_MISSING_PLUGIN)) + "^" + plugins.GetMissingPluginText(true, header));
         return false;
     }
-    length = header.length == 0 ? 1 : static_cast<int32_t>(header.length);
+    const int32_t bars = BarsOf(header);
+    if (bars == 0) {
+        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath);
+        return false;
+    }
+    length = bars;
     pluginId = header.pluginId;
     FetchClipInfo(header.pluginId);
     return true;
 }
 
+void SoundClip::TakeLoaded(SoundClip& loaded)
+{
+    PluginManager& plugins = GetPluginManager();
+    if (riff)
+        plugins.SendApplicationMessage(pluginId, APP_MSG_FREE_RIFF, reinterpret_cast<uintptr_t>(riff), 0);
+    {
+        // A voice of this clip reads the block under the driver's lock.
+        std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+        FreeRiff();
+        // The block moves as it is: the plug-in keeps what it attached by its address.
+        riff = loaded.riff;
+        riffAllocated = loaded.riffAllocated;
+        loaded.riff = nullptr;
+        loaded.riffAllocated = 0;
+    }
+    pluginId = loaded.pluginId;
+    length = loaded.length;
+    riffSize = loaded.riffSize;
+    firstValue = loaded.firstValue;
+    secondValue = loaded.secondValue;
+    colour = loaded.colour;
+    std::memcpy(path, loaded.path, sizeof(path));
+    positionCount = 0;
+    lastTick = 0;
+    oneBarSprite = loaded.oneBarSprite;
+    firstCellSprite = loaded.firstCellSprite;
+    std::copy(std::begin(loaded.clipInfoValues), std::end(loaded.clipInfoValues), clipInfoValues);
+}
+
 HRESULT SoundClip::Load(const char* clipPath, bool noShare)
 {
-    SetFXChain(nullptr);
     FILE* file = clipPath ? std::fopen(NativePath(clipPath).c_str(), "rb") : nullptr;
     if (!file) {
         SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + (clipPath ? clipPath : ""));
         return E_FAIL;
     }
+    // The file is read into a clip of its own; this clip, the palettes and the plug-in's other blocks change
+    // only once all of it has been read.
+    const auto refuse = [&](SoundClip* read, const std::string& text) {
+        if (read && read->riff)
+            GetPluginManager().SendApplicationMessage(read->pluginId, APP_MSG_FREE_RIFF,
+                                                      reinterpret_cast<uintptr_t>(read->riff), 0);
+        std::fclose(file);
+        SetErrorText(text);
+        return E_FAIL;
+    };
+    const std::string damaged = std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath;
     const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(GetStreamSize(file), 0));
     ClipFileStart start;
     ClipRiffHeader header{};
@@ -455,42 +536,43 @@ HRESULT SoundClip::Load(const char* clipPath, bool noShare)
                        header.size >= kClipRiffHeaderSize &&
                        header.size <= fileSize - static_cast<uint64_t>(start.dataStart) && header.size <= kMaxRiffBytes;
     if (!whole) {
-        std::fclose(file);
         WriteDebugLog("SoundClip::Load: %s is not a whole clip file\n", clipPath);
-        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath);
-        return E_FAIL;
+        return refuse(nullptr, damaged);
     }
     PluginManager& plugins = GetPluginManager();
-    if (!plugins.IsPluginLoaded(header.pluginId)) {
-        std::fclose(file);
-        SetErrorText(std::string(GetText(TEXT_CLIP_MISSING_PLUGIN)) + "^" + plugins.GetMissingPluginText(true, header));
-        return E_FAIL;
+    if (!plugins.IsPluginLoaded(header.pluginId))
+        return refuse(nullptr, std::string(GetText(TEXT_CLIP_MISSING_PLUGIN)) + "^" +
+                                   plugins.GetMissingPluginText(true, header));
+    const int32_t bars = BarsOf(header);
+    if (bars == 0) {
+        WriteDebugLog("SoundClip::Load: %s gives a length of %d bars\n", clipPath, static_cast<int32_t>(header.length));
+        return refuse(nullptr, damaged);
     }
 
     const uint32_t size = header.size;
     ClipInfo info{};
     plugins.FetchClipInfo(header.pluginId, info);
-    const int32_t bars = header.length == 0 ? 1 : static_cast<int32_t>(header.length);
-    if (!NewClip(size, header.pluginId, bars, start.header.firstValue, start.header.secondValue, info) ||
-        std::fseek(file, start.dataStart, SEEK_SET) != 0 || std::fread(riff, 1, size, file) != size) {
-        std::fclose(file);
-        SetErrorText(std::string(GetText(TEXT_CANNOT_OPEN_CLIP)) + clipPath);
-        return E_FAIL;
-    }
-    riff->length = static_cast<uint32_t>(bars);
-    colour = start.header.colour;
-    positionCount = 0;
-    lastTick = 0;
-    SetPath(clipPath);
-    FetchClipInfo(header.pluginId);
+    SoundClip read;
+    if (!read.NewClip(size, header.pluginId, bars, start.header.firstValue, start.header.secondValue, info) ||
+        std::fseek(file, start.dataStart, SEEK_SET) != 0 || std::fread(read.riff, 1, size, file) != size)
+        return refuse(&read, damaged);
+    read.riff->length = static_cast<uint32_t>(bars);
+    read.colour = start.header.colour;
+    read.SetPath(clipPath);
+    read.FetchClipInfo(header.pluginId);
 
-    // The plug-in reads its own data from the data start; one that reads nothing is stepped over.
+    // The plug-in reads its own data from the data start; one that reads nothing is stepped over. A block it
+    // refuses refuses the clip: it could neither play nor save it.
     std::fseek(file, start.dataStart, SEEK_SET);
-    plugins.SendApplicationMessage(pluginId, APP_MSG_LOAD_CLIP_RIFF, reinterpret_cast<uintptr_t>(riff),
-                                   reinterpret_cast<intptr_t>(file));
+    const int32_t answer = AskPlugin(read.pluginId, APP_MSG_LOAD_CLIP_RIFF, reinterpret_cast<uintptr_t>(read.riff),
+                                     reinterpret_cast<intptr_t>(file));
+    if (answer != 0) {
+        WriteDebugLog("SoundClip::Load: the plug-in refused the data of %s (%d)\n", clipPath, answer);
+        return refuse(&read, damaged);
+    }
     std::clearerr(file);
-    if (riff->length == 0)
-        riff->length = 1;
+    if (read.riff->length == 0)
+        read.riff->length = 1;
     if (std::ftell(file) == start.dataStart)
         std::fseek(file, start.dataStart + static_cast<long>(size), SEEK_SET);
 
@@ -511,25 +593,36 @@ HRESULT SoundClip::Load(const char* clipPath, bool noShare)
         std::fseek(file, static_cast<long>(head.size), SEEK_CUR);
     }
 
+    FXChain* chain = nullptr;
+    std::vector<std::string> missingEffects;
     if (BytesLeft(file) > 0) {
-        auto* chain = new FXChain;
-        const HRESULT read = chain->Read(file);
-        FXChainPalette* chains = GetFXChainPalette();
-        if (read == 1 && chains)
-            chains->AddMissing(chain->GetMissing());
-        if (FAILED(read) || chain->GetItemCount() == 0) {
-            delete chain;
-        } else if (noShare) {
-            // Private to the clip: the palette never lists it, and the clip's release deletes it.
-            std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
-            fxChain = chain;
-        } else if (FXChain* equal = chains ? chains->FindEqual(*chain) : nullptr) {
-            delete chain;
-            SetFXChain(equal);
-        } else {
-            SetFXChain(chain);
-        }
+        auto* stored = new FXChain;
+        const HRESULT chainRead = stored->Read(file);
+        if (chainRead == 1)
+            missingEffects = stored->GetMissing();
+        // A missing or damaged chain leaves the clip without one.
+        if (FAILED(chainRead) || stored->GetItemCount() == 0)
+            delete stored;
+        else
+            chain = stored;
     }
     std::fclose(file);
+
+    TakeLoaded(read);
+    SetFXChain(nullptr);
+    FXChainPalette* chains = GetFXChainPalette();
+    if (chains && !missingEffects.empty())
+        chains->AddMissing(missingEffects);
+    if (!chain) {
+    } else if (noShare) {
+        // Private to the clip: the palette never lists it, and the clip's release deletes it.
+        std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
+        fxChain = chain;
+    } else if (FXChain* equal = chains ? chains->FindEqual(*chain) : nullptr) {
+        delete chain;
+        SetFXChain(equal);
+    } else {
+        SetFXChain(chain);
+    }
     return S_OK;
 }

@@ -68,8 +68,9 @@ public:
     // Reads only what the clip archive lists (plug-in id, length, clip info); false, with the error text set,
     // when the file cannot be read or its plug-in is missing.
     bool ReadHeader(const char* path);
-    // Reads the whole clip: 0, or E_FAIL with the error text set. With noShare the chain stays the clip's own
-    // instead of joining an equal one of the FX-chain palette.
+    // Reads the whole clip: 0, or E_FAIL with the error text set and the clip and the palettes as they were (a
+    // length outside 1..70 bars, or data the plug-in refuses, is a damaged file). With noShare the chain stays
+    // the clip's own instead of joining an equal one of the FX-chain palette.
     HRESULT Load(const char* path, bool noShare);
     void SetErrorText(const std::string& text);
 
@@ -108,6 +109,8 @@ public:
 
 private:
     void FreeRiff();
+    // This clip becomes the one a load read: its block (moved, not copied), values, path and sprites.
+    void TakeLoaded(SoundClip& loaded);
 
     static SharedSprites sharedSprites_;
 };

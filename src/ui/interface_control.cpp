@@ -97,6 +97,9 @@ void cInterfaceControl::Update()
             pressState = PRESS_RELEASED;
         break;
     default:
+        // The hint of a control let go under the mouse stays through the frame that finishes the press.
+        if (IsMouseOverWithMargin(hitMarginX, hitMarginY) && IsMouseInHitShape())
+            OnHover();
         FinishPress(true);
         break;
     }

@@ -50,6 +50,9 @@ void cToolTipBodge::LoadSprite()
 void cToolTipBodge::Update()
 {
     GlobalScope& scope = GetGlobalScope();
+    // Widgets ask for their hint every frame the mouse is on them; what asked this frame is known only here.
+    const bool requested = (layoutPending & TOOLTIP_PINNED) != 0;
+    layoutPending &= ~TOOLTIP_PINNED;
     if (!enabled || OnMainMenu(scope))
         return;
     const uint32_t now = timeGetTime();
@@ -74,7 +77,12 @@ void cToolTipBodge::Update()
     if (state != TOOLTIP_NONE) {
         const MouseRecord& mouse = scope.inputState.GetMouse();
         const RectF area{rect[0], rect[1], rect[2], rect[3]};
-        if (PointInRect(mouse.x, mouse.y, area) != S_OK && !scope.inputState.GetLeftButton().down)
+        const bool inside = PointInRect(mouse.x, mouse.y, area) == S_OK;
+        if (!inside && !scope.inputState.GetLeftButton().down)
+            Hide();
+        // The mouse is still where the widget was, but the widget no longer asks: it was deleted, moved away or
+        // is no longer drawn.
+        else if (inside && !requested)
             Hide();
     }
 }

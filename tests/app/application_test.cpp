@@ -18,6 +18,7 @@
 #include "core/text_manager.h"
 #include "core/undo_action.h"
 #include "core/undo_manager.h"
+#include "gfx/batch_renderer.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -273,6 +274,41 @@ TEST(Application, ShortcutsWaitWhileTypingAndFollowTheLiveKeyboard)
     EXPECT_EQ(app.GetShortcutTable().GetPressedAction(), -1);
     EXPECT_EQ(undone, 1);
     scope.undoManager = nullptr;
+}
+
+// An edit whose undo repaints, as the envelope overlay's curve edits do.
+class DrawingAction : public cUndoAction
+{
+public:
+    DrawingAction() { size = 16; }
+    void Redo() override { Draw(); }
+    void Undo() override { Draw(); }
+
+private:
+    static void Draw()
+    {
+        BatchRenderer* renderer = GetGlobalScope().batchRenderer;
+        const float rect[4] = {10, 10, 40, 20};
+        renderer->BeginBatch(nullptr);
+        renderer->AddRect(rect, 0xFF3F7FBF);
+        renderer->EndBatch();
+    }
+};
+
+// Z and its redo act inside the frame's scene, so what they repaint is drawn, not refused with an alert.
+TEST(Application, UndoAndRedoByKeyDrawInsideTheScene)
+{
+    TestApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    GlobalScope& scope = GetGlobalScope();
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    scope.undoManager->AddAction(new DrawingAction, false);
+    scope.keyboardState.lastKeyDown = 'Z';
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    scope.keyboardState.lastKeyDown = 'Y';
+    ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    EXPECT_EQ(DebugLogText().find("Couldn't draw indexed prim"), std::string::npos) << DebugLogText();
+    EXPECT_FALSE(scope.interfaceRoot->IsDialogOpen()) << "no alert";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "arranger/track_arranger.h"
 #include "common/case_name.h"
 #include "common/debug_log_text.h"
+#include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
@@ -73,6 +74,10 @@ TEST(RootScreen, TheTrackScreenIsCurrentAndTheFrameDrawsTheGrid)
     // Inside the grid, outside the range at bar 0, an empty cell shows, not the clear colour.
     const uint32_t cell = app.lastFrame[400 * 1024 + 700];
     EXPECT_NE(cell & 0x00FFFFFFu, clear & 0x00FFFFFFu);
+    // Bars 8 to 14 of tracks 9 to 19 are empty cells on the stored track screen too, away from its cursor,
+    // range and clips: the grid draws them alike.
+    ExpectRegionMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/app/reference/track_screen_1024x768.png",
+                                 1024, 768, app.lastFrame, PictureRegion{522, 318, 470, 330});
     PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run(), 0);
 }

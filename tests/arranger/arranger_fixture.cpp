@@ -88,29 +88,7 @@ void ArrangerTest::GridFrames(int frames)
 
 void ArrangerTest::Play(const std::vector<InputStep>& steps)
 {
-    for (const InputStep& step : steps) {
-        switch (step.kind) {
-        case InputStep::MOVE:
-            MoveTo(step.x, step.y);
-            break;
-        case InputStep::PRESS_LEFT:
-            PressLeft();
-            break;
-        case InputStep::RELEASE_LEFT:
-            ReleaseLeft();
-            break;
-        case InputStep::PRESS_RIGHT:
-            PressRight();
-            break;
-        case InputStep::RELEASE_RIGHT:
-            ReleaseRight();
-            break;
-        case InputStep::FRAMES:
-            GridFrames(step.x);
-            continue;
-        }
-        GridFrames(1);
-    }
+    PlaySteps(steps, [this](int frames) { GridFrames(frames); });
 }
 
 float ArrangerTest::CellX(int bar) const
@@ -177,6 +155,16 @@ SoundClip* ArrangerTest::ClipAt(int track, int bar) const
 UndoManager& ArrangerTest::History() const
 {
     return *Scope().undoManager;
+}
+
+void ArrangerTest::CancelTheDialog()
+{
+    ASSERT_TRUE(root_->IsDialogOpen());
+    GridFrame();
+    HoldKey(SDL_SCANCODE_ESCAPE, true);
+    GridFrame();
+    HoldKey(SDL_SCANCODE_ESCAPE, false);
+    GridFrames(2);
 }
 
 void ArrangerTest::LoadSamplePlayer()

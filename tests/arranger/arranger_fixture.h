@@ -16,14 +16,6 @@
 class SoundClip;
 class cInterfaceGlobal;
 
-// One step of recorded input.
-struct InputStep
-{
-    enum Kind { MOVE, PRESS_LEFT, RELEASE_LEFT, PRESS_RIGHT, RELEASE_RIGHT, FRAMES } kind;
-    int x = 0; // MOVE: the position; FRAMES: how many
-    int y = 0;
-};
-
 class ArrangerTest : public WidgetTest
 {
 protected:
@@ -57,6 +49,8 @@ protected:
     // A one-bar clip of the player sounding the sample, at clipPath; in the clip palette when asked.
     SoundClip* SampleClip(const char* samplePath, const char* clipPath, bool inPalette);
     UndoManager& History() const;
+    // Escape answers the open dialog with its cancel.
+    void CancelTheDialog();
 
     TrackGrid* grid_ = nullptr;
     cTrackArranger* arranger_ = nullptr;

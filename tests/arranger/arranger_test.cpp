@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "arranger/track_actions.h"
 #include "arranger_fixture.h"
 #include "audio/sound_driver.h"
 #include "ui/interface_button.h"
+#include "common/case_names.h"
 #include "common/recording_device.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
+#include "gfx/font.h"
+#include "gfx/sprite.h"
+#include "gfx/texture_manager.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 
@@ -307,17 +312,37 @@ TEST_F(ArrangerTest, TheScrollRangeFollowsTheLastClip)
     EXPECT_EQ(arranger_->GetHorizontalTotal(), 70.0f * 60.0f) << "80 bars are held to the grid's 70";
 }
 
-TEST_F(ArrangerTest, DraggingNearTheRightEdgeScrollsTheGrid)
+// A clip dragged this far from the grid's right edge: inside the margin of 60 pixels the grid scrolls 5 pixels a
+// frame, from the frame after the move on; just outside it, not at all.
+struct EdgeScrollCase
 {
+    const char* name;
+    int fromRightEdge;
+    int32_t target; // after 20 frames
+};
+PRINT_CASE_NAME(EdgeScrollCase)
+
+class EdgeScrolling : public ArrangerTest, public ::testing::WithParamInterface<EdgeScrollCase>
+{
+};
+
+TEST_P(EdgeScrolling, DraggingNearTheRightEdgeScrollsTheGrid)
+{
+    const EdgeScrollCase& c = GetParam();
     PlaceClip(0, 0, 1);
     const float* rect = arranger_->GetGridRect();
     Play({{InputStep::MOVE, static_cast<int>(CellX(0)), static_cast<int>(CellY(0))},
           {InputStep::PRESS_LEFT},
-          {InputStep::MOVE, static_cast<int>(rect[0] + rect[2] - 20), static_cast<int>(CellY(0))},
+          {InputStep::MOVE, static_cast<int>(rect[0] + rect[2]) - c.fromRightEdge, static_cast<int>(CellY(0))},
           {InputStep::FRAMES, 20}});
-    EXPECT_GT(arranger_->GetHorizontalTarget(), 0);
+    EXPECT_EQ(arranger_->GetHorizontalTarget(), c.target);
     Play({{InputStep::RELEASE_LEFT}});
 }
+
+INSTANTIATE_TEST_SUITE_P(ArrangerTest, EdgeScrolling,
+                         ::testing::Values(EdgeScrollCase{"InsideTheMargin", 20, 19 * 5},
+                                           EdgeScrollCase{"JustOutsideTheMargin", 61, 0}),
+                         CaseName<EdgeScrollCase>);
 
 TEST_F(ArrangerTest, ZoomChangesTheCellSizeAndKeepsTheBarsInView)
 {
@@ -342,12 +367,15 @@ TEST_F(ArrangerTest, ZoomChangesTheCellSizeAndKeepsTheBarsInView)
 
 TEST_F(ArrangerTest, TheMouseCellStaysInsideTheGridPastItsLastBar)
 {
+    // A clip at bar 50 lets the view run to the grid's 70 bars.
+    PlaceClip(0, 50, 1);
+    GridFrame();
     arranger_->ScrollBy(false, 100000.0f);
     GridFrames(120);
     const float* rect = arranger_->GetGridRect();
     MoveTo(static_cast<int>(rect[0] + rect[2] - 1), static_cast<int>(rect[1] + rect[3] - 1));
     GridFrame();
-    EXPECT_LE(arranger_->GetMouseBar(), 69);
+    EXPECT_EQ(arranger_->GetMouseBar(), 69);
     EXPECT_LE(arranger_->GetMouseTrack(), 98);
 }
 
@@ -382,12 +410,18 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
 
 TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
 {
-    auto gridDraws = [this] {
+    // Text is batched too, a batch a font sheet; those batches are not the grid's.
+    std::set<IDirect3DBaseTexture9*> fontSheets;
+    for (const Font* font : Scope().fontManager->fonts)
+        for (const Sprite* glyph : font->glyphs)
+            if (glyph && glyph->texture)
+                fontSheets.insert(glyph->texture->texture);
+    auto gridDraws = [&] {
         recorder_->ClearRecord();
         GridFrame();
         int indexed = 0;
         for (const RecordedDraw& draw : recorder_->Draws())
-            indexed += draw.indexed ? 1 : 0;
+            indexed += draw.indexed && !fontSheets.count(draw.texture) ? 1 : 0;
         return indexed;
     };
     PlaceClip(0, 0, 1);

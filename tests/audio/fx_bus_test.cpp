@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "audio/sound_clip_que.h"
@@ -12,13 +13,17 @@
 #include "common/case_names.h"
 #include "common/delay_items.h"
 #include "common/sample_song.h"
+#include "common/test_environment.h"
+#include "core/modal_progress.h"
 #include "feedbackdelay/feedback_delay_riff.h"
 #include "fx/fx_bus.h"
 #include "fx/fx_chain.h"
 #include "fx/fx_chain_palette.h"
 #include "fx/master_fx.h"
 #include "fx/plugin_manager.h"
+#include "song/load_save.h"
 #include "song/palette_lists.h"
+#include "song/song_data.h"
 #include "song/sound_clip.h"
 
 namespace {
@@ -151,6 +156,74 @@ TEST_F(FXBusTest, AnExclusiveVoiceLeavesTheTailsOfOtherChains)
     Play(preview, VOICE_FLAGS_EDITOR_ALONE);
     const Frames frames = Sounding(RenderFrames(kBufferFrames));
     EXPECT_EQ(frames, (Frames{{kLongFrames - kBufferFrames, kFull}}));
+}
+
+// What the user is told of chains that run without their effect.
+std::vector<std::string> g_messages;
+
+class LostEffects : public FXBusTest
+{
+protected:
+    void SetUp() override
+    {
+        FXBusTest::SetUp();
+        g_messages.clear();
+        hooks_.showMessage = [](const char*, const char* text, uint32_t) { g_messages.push_back(text); };
+        BindModalProgress(&hooks_);
+    }
+    void TearDown() override
+    {
+        BindModalProgress(nullptr);
+        FXBusTest::TearDown();
+    }
+    // The master chain and 16 chains of the palette each take a delay: one more than there are instances.
+    static std::vector<FXChain*> SeventeenDelays()
+    {
+        GetMasterFX()->SetItem(0, MakeDelayItem(kDelayMs, 0.0f, 0.0f), true);
+        std::vector<FXChain*> chains;
+        for (uint32_t i = 0; i < kEffectInstances; ++i) {
+            chains.push_back(DelayChain());
+            chains.back()->SetName("Chain " + std::to_string(i + 1));
+        }
+        return chains;
+    }
+    static std::string Told(const char* chain)
+    {
+        return std::string(chain) + " - " + kFeedbackDelayName;
+    }
+
+    ModalProgressHooks hooks_;
+};
+
+TEST_F(LostEffects, AChainThatFindsNoInstanceWhenItSoundsIsToldOfOnce)
+{
+    const std::vector<FXChain*> chains = SeventeenDelays();
+    for (FXChain* chain : chains)
+        Play(ImpulseClip(chain));
+    RenderFrames(kBufferFrames);
+    GetSoundDriver().Pump();
+    EXPECT_EQ(GetFXBus()->GetReportedEffects(), (std::vector<std::string>{Told("Chain 16")}));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find(Told("Chain 16")), std::string::npos) << g_messages[0];
+    // It goes on sounding dry, and is not told of again.
+    Play(ImpulseClip(chains.back()));
+    RenderFrames(kBufferFrames);
+    GetSoundDriver().Pump();
+    EXPECT_EQ(g_messages.size(), 1u);
+}
+
+TEST_F(LostEffects, ASongThatNeedsMoreInstancesThanThereAreSaysWhichChainsAtLoad)
+{
+    int track = 0;
+    for (FXChain* chain : SeventeenDelays()) {
+        ASSERT_EQ(GetSongData().PlaceClip(ImpulseClip(chain), track, 0), track);
+        ++track;
+    }
+    ASSERT_EQ(GetSongData().SaveSong("delays.pm7"), S_OK);
+    ASSERT_EQ(LoadSave::LoadSong("delays.pm7", false), S_OK);
+    EXPECT_EQ(GetFXBus()->GetReportedEffects(), (std::vector<std::string>{Told("Chain 16")}));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find(Told("Chain 16")), std::string::npos) << g_messages[0];
 }
 
 struct MasterCase

@@ -75,15 +75,22 @@ protected:
         SampleSongTest::TearDown();
     }
 
+    // The impulse clip through a chain of one delay.
+    SoundClip* EchoingClip(uint32_t ms, float feedback, float mix)
+    {
+        SoundClip* clip = MakeClip(kImpulsePath);
+        auto* chain = new FXChain;
+        chain->SetItem(0, MakeDelayItem(ms, feedback, mix), true);
+        clip->SetFXChain(chain);
+        return clip;
+    }
+
     ModalProgressHooks hooks_;
 };
 
 TEST_F(MixdownTest, EqualsWhatTheDriverPlaysNormalised)
 {
-    SoundClip* clip = MakeClip(kImpulsePath);
-    auto* chain = new FXChain;
-    chain->SetItem(0, MakeDelayItem(30, 0.5f, 0.5f), true);
-    clip->SetFXChain(chain);
+    SoundClip* clip = EchoingClip(30, 0.5f, 0.5f);
     GetSongData().PlaceClip(clip, 0, 0);
     GetSongData().PlaceClip(clip, 4, 2);
     ASSERT_EQ(GetSoundDriver().RenderSongToWav("mix.wav"), S_OK);
@@ -118,6 +125,28 @@ TEST_F(MixdownTest, EqualsWhatTheDriverPlaysNormalised)
     EXPECT_LT(wav.samples.size() / 2, songFrames + 80 * kBufferFrames);
 }
 
+TEST_F(MixdownTest, AMixdownRightAfterPlayingEqualsAFreshOne)
+{
+    SoundClip* clip = EchoingClip(250, 0.5f, 0.5f);
+    GetSongData().PlaceClip(clip, 0, 0);
+    GetSongData().PlaceClip(clip, 3, 2);
+    GetMasterFX()->SetItem(0, MakeDelayItem(100, 0.5f, 0.5f), true);
+    ASSERT_EQ(GetSoundDriver().RenderSongToWav("fresh.wav"), S_OK);
+
+    // Stopped while the clip's chain and the master chain still echo.
+    GetSongTransport().Play(0, SongTransport::kToTheEnd, false, -1, nullptr);
+    RenderPCM(static_cast<uint32_t>(FramesToBar(1)));
+    GetSongTransport().Stop(true);
+    ASSERT_EQ(GetSoundDriver().RenderSongToWav("after.wav"), S_OK);
+    GetMasterFX()->ClearItems();
+
+    const WavFile fresh = ReadMixdown(TestFolder() + "fresh.wav");
+    const WavFile after = ReadMixdown(TestFolder() + "after.wav");
+    ASSERT_FALSE(fresh.samples.empty());
+    EXPECT_EQ(after.samples.size(), fresh.samples.size());
+    EXPECT_TRUE(after.samples == fresh.samples);
+}
+
 TEST_F(MixdownTest, EmptySongIsSilenceThatEnds)
 {
     ASSERT_EQ(GetSoundDriver().RenderSongToWav("empty.wav"), S_OK);
@@ -130,10 +159,7 @@ TEST_F(MixdownTest, EmptySongIsSilenceThatEnds)
 TEST_F(MixdownTest, EndlessTailIsCapped)
 {
     // An echo fed back at the delay's highest feedback two seconds apart rings for minutes.
-    SoundClip* clip = MakeClip(kImpulsePath);
-    auto* chain = new FXChain;
-    chain->SetItem(0, MakeDelayItem(2000, 0.95f, 1.0f), true);
-    clip->SetFXChain(chain);
+    SoundClip* clip = EchoingClip(2000, 0.95f, 1.0f);
     GetSongData().PlaceClip(clip, 0, 0);
     ASSERT_EQ(GetSoundDriver().RenderSongToWav("endless.wav"), S_OK);
     const WavFile wav = ReadMixdown(TestFolder() + "endless.wav");

@@ -71,7 +71,7 @@ TEST_F(SongPlayback, ASongOfShippedSamplesComesOutOfTheDiskDriverAtItsBars)
                                    std::filesystem::copy_options::overwrite_existing);
     const std::vector<float> kick = ShippedSample("Kick.wav");
     const std::vector<float> hat = ShippedSample("Hat.wav");
-    // At 600 BPM a bar (17,408 frames) is shorter than the kick, so each clip ends with its bar.
+    // At 600 BPM a bar (17,640 frames) is shorter than the kick, so each clip ends with its bar.
     SongData& song = GetSongData();
     SoundClip* kickClip = MakeClip("Samples\\Kick.wav");
     ASSERT_EQ(song.PlaceClip(kickClip, 0, 0), 0);
@@ -82,14 +82,13 @@ TEST_F(SongPlayback, ASongOfShippedSamplesComesOutOfTheDiskDriverAtItsBars)
     const size_t frames = static_cast<size_t>(FramesToBar(4));
     ASSERT_GE(out.size(), 2 * frames);
 
-    // What each frame should hold: the clip of its bar, its sample from the bar's start for 512 ticks, at the
-    // cell volume 0.7. The clock's buffers end in pieces shorter than a tick, so the next bar starts a little
-    // later than the clip ends.
+    // What each frame should hold: the clip of its bar, its sample from the bar's start to the bar's end, at the
+    // cell volume 0.7.
     const float gain = 0.7f * 100.0f * 0.01f;
     std::vector<float> expected(frames, 0.0f);
     const auto lay = [&](const std::vector<float>& sample, int bar) {
         const size_t from = static_cast<size_t>(FramesToBar(bar));
-        const size_t length = std::min<size_t>(512 * kSamplesPerTick, sample.size());
+        const size_t length = std::min<size_t>(FramesToBar(1), sample.size());
         for (size_t f = from; f < from + length && f < frames; ++f)
             expected[f] = sample[f - from] * gain;
     };

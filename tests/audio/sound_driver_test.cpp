@@ -43,6 +43,14 @@ public:
         return 0;
     }
 
+    int32_t Floats() const
+    {
+        int32_t floats = 0;
+        for (int32_t count : counts)
+            floats += count;
+        return floats;
+    }
+
     std::vector<int32_t> counts;
     std::vector<uint32_t> ticks;
     float left = 0.0f;
@@ -148,12 +156,16 @@ class DriverClock : public Driver, public ::testing::WithParamInterface<float>
 {
 };
 
-TEST_P(DriverClock, LosesAndRepeatsNoTickOverManyBuffers)
+TEST_P(DriverClock, TicksFallAtTheTempoTruePositionsOverManyBuffers)
 {
+    const uint32_t bpm = static_cast<uint32_t>(GetParam());
     driver.SetBPM(GetParam());
     driver.ResetClock();
     const uint32_t perTick = driver.GetSamplesPerTick();
     const uint32_t framesPerBuffer = driver.GetMixBufferBytes() / 8;
+    // A minute's frames over the ticks of a minute, 128 a beat.
+    const uint64_t minuteFrames = 44100 * 60;
+    const uint64_t ticksPerMinute = 128 * uint64_t{bpm};
     uint64_t ticks = 0;
     uint64_t frames = 0;
     uint32_t bars = 0;
@@ -168,18 +180,20 @@ TEST_P(DriverClock, LosesAndRepeatsNoTickOverManyBuffers)
             ++bars;
         ticks += (after + SoundDriver::kTicksPerBar - before) % SoundDriver::kTicksPerBar;
     }
-    EXPECT_EQ(ticks, frames / perTick);
-    EXPECT_EQ(bars, frames / perTick / SoundDriver::kTicksPerBar);
-    EXPECT_EQ(driver.GetTick(), (frames / perTick) % SoundDriver::kTicksPerBar);
+    EXPECT_EQ(ticks, frames * ticksPerMinute / minuteFrames);
+    EXPECT_EQ(bars, ticks / SoundDriver::kTicksPerBar);
+    EXPECT_EQ(driver.GetTick(), ticks % SoundDriver::kTicksPerBar);
 
-    // Each piece is one tick long but the buffer's last; the ticks seen never jump by more than one.
+    // No piece crosses a tick's end, and each tick starts at the frame its true position gives.
+    uint64_t at = 0;
+    uint64_t tick = 0;
     for (size_t i = 0; i < recorder.counts.size(); ++i) {
-        ASSERT_LE(recorder.counts[i], static_cast<int32_t>(2 * perTick));
-        if (i > 0) {
-            const uint32_t step =
-                (recorder.ticks[i] + SoundDriver::kTicksPerBar - recorder.ticks[i - 1]) % SoundDriver::kTicksPerBar;
-            ASSERT_LE(step, 1u) << "piece " << i;
+        ASSERT_LE(recorder.counts[i], static_cast<int32_t>(2 * (perTick + 1)));
+        if (i > 0 && recorder.ticks[i] != recorder.ticks[i - 1]) {
+            ++tick;
+            ASSERT_EQ(at, tick * minuteFrames / ticksPerMinute) << "piece " << i;
         }
+        at += static_cast<uint64_t>(recorder.counts[i] / 2);
     }
 }
 
@@ -188,22 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Tempos, DriverClock, ::testing::Values(40.0f, 115.0f, 1
                              return "Bpm" + std::to_string(static_cast<int>(info.param));
                          });
 
-TEST_F(Driver, AtOneTwentyABufferIsTwelveTicksAndARemainderCarriedIntoTheNext)
+TEST_F(Driver, AtOneTwentyTheNextBufferFirstEndsTheTickTheLastOneLeft)
 {
     driver.SetBPM(120);
     driver.ResetClock();
     driver.FillBuffer();
-    ASSERT_EQ(recorder.counts.size(), 13u);
-    for (size_t i = 0; i < 12; ++i)
-        EXPECT_EQ(recorder.counts[i], 344) << i;
-    EXPECT_EQ(recorder.counts[12], 282); // 141 frames
+    // A tick is 172.265625 frames: every fourth takes a frame more, and 138 frames of the 13th are left.
+    const std::vector<int32_t> firstBuffer = {344, 344, 344, 346, 344, 344, 344, 346, 344, 344, 344, 346, 276};
+    EXPECT_EQ(recorder.counts, firstBuffer);
     EXPECT_EQ(driver.GetTick(), 12u);
+    EXPECT_EQ(driver.GetFramesIntoTick(), 138u);
 
-    // The carried 141 frames and the next buffer's first piece make the 13th tick step.
+    // The next buffer's first piece is the 34 frames that finish that tick.
     driver.FillBuffer();
+    ASSERT_GT(recorder.counts.size(), 14u);
+    EXPECT_EQ(recorder.counts[13], 68);
     EXPECT_EQ(recorder.ticks[13], 12u);
     EXPECT_EQ(recorder.ticks[14], 13u);
-    EXPECT_EQ(driver.GetTick(), 25u); // 4,410 frames / 172
+    EXPECT_EQ(driver.GetTick(), 25u); // 4,410 frames / 172.265625
 }
 
 TEST_F(Driver, ResetClockStartsTheBarAgain)
@@ -353,14 +369,16 @@ TEST_F(Driver, ThePumpFillsFourBuffersThenWaitsForTheDevice)
 {
     driver.SetBPM(120);
     driver.Pump();
-    EXPECT_EQ(recorder.counts.size(), 4u * 13);
+    // Four buffers of 2,205 frames, in the pieces that the ticks cut them into.
+    EXPECT_EQ(recorder.Floats(), 4 * 4410);
+    EXPECT_EQ(recorder.counts.size(), 55u);
     EXPECT_TRUE(driver.IsDeviceFull());
     EXPECT_GE(driver.GetCPULoad(), 0.0f);
     EXPECT_LE(driver.GetCPULoad(), 1.0f);
 
     // Nothing has finished this soon, so the next pump renders nothing.
     driver.Pump();
-    EXPECT_EQ(recorder.counts.size(), 4u * 13);
+    EXPECT_EQ(recorder.Floats(), 4 * 4410);
 
     // A finished buffer clears the flag from the audio thread; the next pump fills it.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -368,7 +386,7 @@ TEST_F(Driver, ThePumpFillsFourBuffersThenWaitsForTheDevice)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_FALSE(driver.IsDeviceFull());
     driver.Pump();
-    EXPECT_GT(recorder.counts.size(), 4u * 13);
+    EXPECT_GT(recorder.Floats(), 4 * 4410);
 }
 
 // [SECTION] Devices

@@ -758,8 +758,8 @@ TEST(WaveSox, OurFilesReadBackInSox)
 
     std::string raw;
     ASSERT_TRUE(RunSox({path, "-t", "raw", "-"}, raw));
-    std::vector<int16_t> expected;
-    wave.ToPCM16(expected);
+    // The input's whole values lie inside 16 bits, so the file holds them as they are.
+    std::vector<int16_t> expected(in.begin(), in.end());
     ASSERT_EQ(raw.size(), expected.size() * 2);
     EXPECT_EQ(std::memcmp(raw.data(), expected.data(), raw.size()), 0);
 }

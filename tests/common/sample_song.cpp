@@ -92,27 +92,9 @@ std::vector<int16_t> SampleSongTest::RenderPCM(uint32_t frames)
     return pcm;
 }
 
-uint64_t SampleSongTest::FramesToBar(int bars, uint32_t samplesPerTick)
+uint64_t SampleSongTest::FramesToBar(int bars, uint32_t bpm)
 {
-    uint64_t frame = 0;
-    uint32_t accumulated = 0;
-    uint32_t tick = 0;
-    for (int wraps = 0; wraps < bars;) {
-        for (uint32_t left = kBufferFrames; left > 0 && wraps < bars;) {
-            const uint32_t piece = std::min(samplesPerTick, left);
-            frame += piece;
-            left -= piece;
-            accumulated += piece;
-            if (accumulated >= samplesPerTick) {
-                accumulated -= samplesPerTick;
-                if (++tick == 512) {
-                    tick = 0;
-                    ++wraps;
-                }
-            }
-        }
-    }
-    return frame;
+    return static_cast<uint64_t>(bars) * 44100 * 60 * 4 / bpm;
 }
 
 std::vector<uint32_t> SampleSongTest::Onsets(const std::vector<int16_t>& pcm, int channel)

@@ -13,7 +13,7 @@ class SampleSongTest : public ::testing::Test
 {
 protected:
     static constexpr uint32_t kBPM = 600;
-    static constexpr uint32_t kSamplesPerTick = 34; // at 600 BPM
+    static constexpr uint32_t kSamplesPerTick = 34; // at 600 BPM, the whole frames of a tick of 34.453125
     static constexpr uint32_t kBufferFrames = 2205;
     static constexpr float kImpulse = 10000.0f;
 
@@ -30,9 +30,9 @@ protected:
     std::vector<int16_t> RenderPCM(uint32_t frames);
     // The same, the left channel only.
     std::vector<float> RenderFrames(uint32_t frames);
-    // The frame at which the driver's clock starts bar `bars` after the clock was reset: buffers of 2,205
-    // frames in tick-sized pieces, the last piece of a buffer shorter.
-    static uint64_t FramesToBar(int bars, uint32_t samplesPerTick = kSamplesPerTick);
+    // The frame at which the driver's clock starts bar `bars` after the clock was reset: a bar lasts a
+    // minute's frames over the bars of a minute, to the frame below.
+    static uint64_t FramesToBar(int bars, uint32_t bpm = kBPM);
     // The frames (of one channel) that are not silent.
     static std::vector<uint32_t> Onsets(const std::vector<int16_t>& pcm, int channel = 0);
 };

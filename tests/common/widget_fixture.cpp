@@ -306,3 +306,30 @@ int MessageLog::Count(uint32_t message) const
             ++count;
     return count;
 }
+
+void WidgetTest::PlaySteps(const std::vector<InputStep>& steps, const std::function<void(int)>& frames)
+{
+    for (const InputStep& step : steps) {
+        switch (step.kind) {
+        case InputStep::MOVE:
+            MoveTo(step.x, step.y);
+            break;
+        case InputStep::PRESS_LEFT:
+            PressLeft();
+            break;
+        case InputStep::RELEASE_LEFT:
+            ReleaseLeft();
+            break;
+        case InputStep::PRESS_RIGHT:
+            PressRight();
+            break;
+        case InputStep::RELEASE_RIGHT:
+            ReleaseRight();
+            break;
+        case InputStep::FRAMES:
+            frames(step.x);
+            continue;
+        }
+        frames(1);
+    }
+}

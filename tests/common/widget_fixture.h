@@ -51,6 +51,14 @@ public:
     void* lastData = nullptr;
 };
 
+// One step of recorded input.
+struct InputStep
+{
+    enum Kind { MOVE, PRESS_LEFT, RELEASE_LEFT, PRESS_RIGHT, RELEASE_RIGHT, FRAMES } kind;
+    int x = 0; // MOVE: the position; FRAMES: how many
+    int y = 0;
+};
+
 class WidgetTest : public GfxTest
 {
 protected:
@@ -81,6 +89,8 @@ protected:
     // A window message straight into the records, for what SDL cannot express (wheel deltas below a click).
     void Message(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+    // Replays the steps with frames(1) after each, FRAMES steps as frames(count).
+    void PlaySteps(const std::vector<InputStep>& steps, const std::function<void(int)>& frames);
     // One frame as the program runs it: the input begins, draw runs in the scene, the tool tip and the interface
     // sounds update, the input ends and the keys of the frame are forgotten.
     void Frame(const std::function<void()>& draw = {});

@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "audio/audio_driver_switch.h"
 #include "audio/dry_sound_player.h"
 #include "capture_fixture.h"
@@ -125,6 +129,54 @@ TEST_F(CaptureOnDummy, TheStereoMixRecordsWhatTheDriverPlayed)
         ASSERT_EQ(got[i], 0) << "value " << i;
 }
 
+// Allocations made on the calling thread while counting is on, through the sanitizers' allocator hooks (every
+// test build runs under one).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+thread_local bool t_countAllocations = false;
+thread_local int t_allocations = 0;
+
+void CountAllocation(const volatile void*, size_t)
+{
+    if (t_countAllocations)
+        ++t_allocations;
+}
+
+void IgnoreFree(const volatile void*) {}
+
+TEST(CaptureGrabber, TakesEveryBlockFromItsPoolAndDropsWhatIsPastIt)
+{
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+    ASSERT_NE(installed, 0);
+    constexpr uint32_t kBlock = 4096; // one callback of 1,024 frames
+    MyISampleGrabberCB grabber(nullptr, nullptr, 10 * kBlock + 100);
+    EXPECT_EQ(MyISampleGrabberCB(nullptr, nullptr).GetRoom(), kRecordingLimitBytes + kGrabberSpareBytes);
+    std::vector<uint8_t> block(kBlock);
+    int allocations = -1;
+    // The streaming thread is SDL's; one of our own stands in for it.
+    std::thread streaming([&] {
+        t_countAllocations = true;
+        for (uint32_t k = 0; k < 12; ++k) {
+            std::fill(block.begin(), block.end(), static_cast<uint8_t>(k + 1));
+            grabber.BufferCB(0.0, block.data(), kBlock);
+        }
+        t_countAllocations = false;
+        allocations = t_allocations;
+    });
+    streaming.join();
+    EXPECT_EQ(allocations, 0) << "the streaming thread allocated";
+    EXPECT_EQ(grabber.GetTotal(), 10 * kBlock + 100);
+    EXPECT_EQ(grabber.GetDropped(), 2 * kBlock - 100);
+
+    uint32_t bytes = 0;
+    std::unique_ptr<uint8_t[]> data;
+    ASSERT_TRUE(grabber.Join(bytes, data));
+    ASSERT_EQ(bytes, 10 * kBlock + 100);
+    for (uint32_t k = 0; k < 10; ++k)
+        EXPECT_EQ(data[k * kBlock], k + 1) << "block " << k;
+    EXPECT_EQ(data[10 * kBlock + 99], 11);
+}
+
 TEST(CaptureWithoutDevice, NoSourceIsOfferedAndNothingIsRecorded)
 {
     Recordings recordings;
@@ -184,7 +236,8 @@ protected:
     {
         const std::string bytes = ReadWholeFile(output_);
         std::vector<int16_t> pcm(bytes.size() / 2);
-        std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+        if (!pcm.empty())
+            std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
         return pcm;
     }
     // The signal as the input's level and pan shape it.
@@ -256,14 +309,17 @@ TEST_F(CaptureFromDisk, AMonitoredInputIsHeardThroughTheOutputAtItsGain)
 {
     capture_->GetSourceRow(CAPTURE_SOURCE_LINE_IN).gain = 0.5;
     ASSERT_EQ(capture_->SelectSource(CAPTURE_SOURCE_LINE_IN, true), 1);
-    PumpFor(800ms);
+    // The input arrives in pieces; the first 0.2 s must come out whole, in order.
+    const size_t compared = 2 * 8820;
+    PumpFor(5s, {}, [&] {
+        const std::vector<int16_t> heard = Output();
+        return heard.size() >= FirstSound(heard) + compared;
+    });
     capture_->SelectSource(CAPTURE_SOURCE_NONE, true);
     GetSoundDriver().CloseOutput();
     const std::vector<int16_t> out = Output();
     const std::vector<int16_t> shaped = Shaped(0.5f, 0.5f);
     const size_t start = FirstSound(out);
-    // The input arrives in pieces; the first 0.2 s must come out whole, in order.
-    const size_t compared = 2 * 8820;
     ASSERT_GE(out.size(), start + compared);
     for (size_t i = 0; i < compared; ++i)
         ASSERT_NEAR(out[start + i], shaped[i], 1) << "value " << i;
@@ -272,9 +328,12 @@ TEST_F(CaptureFromDisk, AMonitoredInputIsHeardThroughTheOutputAtItsGain)
 TEST_F(CaptureFromDisk, TheStereoMixIsNotHeardAgain)
 {
     ASSERT_EQ(capture_->SelectSource(CAPTURE_SOURCE_STEREO_MIX, true), 1);
-    PumpFor(300ms);
+    // 0.3 s of output, in which the mix would have come back round.
+    const size_t heard = 6 * 4410;
+    PumpFor(5s, {}, [&] { return Output().size() >= heard; });
     GetSoundDriver().CloseOutput();
     const std::vector<int16_t> out = Output();
+    ASSERT_GE(out.size(), heard);
     EXPECT_EQ(FirstSound(out), out.size());
 }
 

@@ -1,5 +1,5 @@
 // The CD reader on written images: its table of contents, ranges read byte for byte, the track numbers and
-// ranges it refuses, and a cancel from the progress callback.
+// ranges it refuses, and a cancel from the progress callback that hands back only what was read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,9 +98,17 @@ TEST_F(CDReaderOnImage, CancelStopsAfterTheCurrentSector)
     ASSERT_TRUE(data);
     EXPECT_EQ(range, 75u);
     EXPECT_EQ(reported, (std::vector<uint32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(bytes, 75 * kCDRawSectorBytes) << "the full size, as the caller discards a cancelled read";
+    EXPECT_EQ(bytes, 4 * kCDRawSectorBytes) << "only the sectors read, no memory that was never written";
+    EXPECT_TRUE(reader_.WasCancelled());
     EXPECT_TRUE(std::string(reinterpret_cast<const char*>(data.get()), 4 * kCDRawSectorBytes) ==
                 CdImageBytes(150, 4));
+
+    // The next read runs whole and says so.
+    reader_.SetProgress({});
+    data = reader_.ReadRange(2, 0, 0, 0, 2, 0, 1, 0, bytes);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(bytes, 75 * kCDRawSectorBytes);
+    EXPECT_FALSE(reader_.WasCancelled());
 }
 
 TEST(CDReader, ADiscThatCannotBeReadHasNoTracks)

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "common/debug_log_text.h"
+#include "common/file_write_counter.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
+#include "core/key_shortcuts.h"
 #include "core/preferences.h"
 #include "app/static_globals.h"
 #include "platform/registry/registry.h"
@@ -197,6 +199,65 @@ TEST_F(Settings, EverySettingIsWrittenAtTheEndInIndexOrder)
     ConstructStaticGlobals();
     EXPECT_EQ(Number("Default Zoom").value, 150);
     EXPECT_EQ(Text("SongName").value, "Tune");
+}
+
+TEST_F(Settings, TheEndWritesTheFileOnceAndOnlyWhenSomethingChanged)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)();
+        int writes;
+    } cases[] = {
+        {"first end: every value is new", [] {}, 1},
+        {"nothing changed", [] {}, 0},
+        {"one number changed", [] { Number("Default Zoom").value = 150; }, 1},
+        {"a text and a shortcut changed",
+         [] {
+             Text("SongName").value = "Tune";
+             GetPrefVal(ACTION_PLAY)->value = 'Q';
+         },
+         1},
+        {"a value set back to what is stored", [] { Number("Default Zoom").value = 150; }, 0},
+    };
+    // The shortcuts are settings of the same list, made at the application's start.
+    KeyShortcutTable shortcuts;
+    CreateKeyShortcuts(shortcuts);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        FileWriteCounter writes(RegistryFile());
+        DestroyStaticGlobals();
+        EXPECT_EQ(writes.Count(), c.writes);
+        ConstructStaticGlobals();
+        shortcuts = KeyShortcutTable();
+        CreateKeyShortcuts(shortcuts);
+    }
+    EXPECT_EQ(Number("Default Zoom").value, 150);
+    EXPECT_EQ(Text("SongName").value, "Tune");
+    EXPECT_EQ(GetPrefVal(ACTION_PLAY)->value, 'Q');
+    EXPECT_EQ(CountStoredValues(), 52);
+}
+
+TEST_F(Settings, SavingTheListWritesOnlyTheChangedValuesInOneWrite)
+{
+    Restart();
+    const std::string before = ReadWholeFile(RegistryFile());
+    {
+        FileWriteCounter writes(RegistryFile());
+        Preferences::SaveSettings(GetGlobalScope().settings);
+        EXPECT_EQ(writes.Count(), 0);
+        EXPECT_EQ(ReadWholeFile(RegistryFile()), before);
+    }
+    Number("Tool Tips").value = 0;
+    Number("Default BPM Setting").value = 140;
+    FileWriteCounter writes(RegistryFile());
+    Preferences::SaveSettings(GetGlobalScope().settings);
+    EXPECT_EQ(writes.Count(), 1);
+    const std::string after = ReadWholeFile(RegistryFile());
+    EXPECT_NE(after.find("\"Tool Tips\"=dword:00000000"), std::string::npos);
+    EXPECT_NE(after.find("\"Default BPM Setting\"=dword:0000008c"), std::string::npos);
+    EXPECT_EQ(CountStoredValues(), 28);
 }
 
 TEST_F(Settings, ADamagedRegistryGivesTheDefaultsAndIsKept)

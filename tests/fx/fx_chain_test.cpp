@@ -4,7 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "common/case_names.h"
@@ -267,6 +271,93 @@ TEST_F(FXChainTest, MasterChainReadTakesAnInstanceForEveryEffect)
     ASSERT_EQ(ReadBack(bytes, [&](FILE* f) { return master.Read(f); }), S_OK);
     EXPECT_EQ(master.GetItemCount(), 2);
     EXPECT_EQ(GetPluginManager().GetPluginRecord(kFeedbackDelayId)->instanceMap, 3u);
+}
+
+// Where the first item's riff block starts in a chain record, and its gain.
+constexpr size_t kFirstItemRiff = 264 + 4 + 8;
+constexpr size_t kFirstItemGain = kFirstItemRiff + 8;
+
+TEST_F(FXChainTest, ItemGainThatIsNotANumberRefusesTheRecord)
+{
+    FXChain chain;
+    chain.SetItem(0, MakeDelayItem(100, 0.5f, 0.5f), true);
+    std::string bytes = Written([&](FILE* f) { return chain.Write(f); });
+    for (float gain : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        std::memcpy(bytes.data() + kFirstItemGain, &gain, sizeof(gain));
+        FXChain read;
+        long at = -1;
+        EXPECT_EQ(ReadBack(bytes, [&](FILE* f) { return read.Read(f); }, &at), E_FAIL) << gain;
+        EXPECT_EQ(at, 0);
+        EXPECT_EQ(read.GetItemCount(), 0);
+    }
+}
+
+TEST_F(FXChainTest, RefusedRecordLeavesTheChainAndThePositionAsTheyWere)
+{
+    FXChain written;
+    written.SetName("New");
+    written.SetItem(0, MakeDelayItem(300, 0.1f, 0.1f), true);
+    written.SetItem(1, MakeDelayItem(400, 0.1f, 0.1f), true);
+    written.SetItem(2, MakeDelayItem(500, 0.1f, 0.1f), true);
+    const std::string whole = Written([&](FILE* f) { return written.Write(f); });
+    // Cut inside the third item's block: the first two items were whole.
+    const std::string cut = std::string("lead") + whole.substr(0, whole.size() - 20);
+
+    MasterFX master;
+    master.SetName("Kept");
+    master.SetItem(1, MakeDelayItem(100, 0.2f, 0.3f), true);
+    master.SetItem(3, MakeDelayItem(200, 0.2f, 0.3f), true);
+    const ClipRiffHeader* slot1 = master.GetItemRiff(1);
+    const ClipRiffHeader* slot3 = master.GetItemRiff(3);
+    const uint64_t instances = GetPluginManager().GetPluginRecord(kFeedbackDelayId)->instanceMap;
+    long at = -1;
+    EXPECT_EQ(ReadBack(cut, [&](FILE* f) { std::fseek(f, 4, SEEK_SET); return master.Read(f); }, &at), E_FAIL);
+    EXPECT_EQ(at, 4) << "the position stays at the record's head";
+    EXPECT_EQ(master.GetName(), "Kept");
+    EXPECT_EQ(master.GetItemCount(), 2);
+    EXPECT_EQ(master.GetItemRiff(0), nullptr);
+    EXPECT_EQ(master.GetItemRiff(1), slot1);
+    EXPECT_EQ(master.GetItemRiff(3), slot3);
+    EXPECT_EQ(reinterpret_cast<const FeedbackDelayRiff*>(slot1)->delayMs, 100u);
+    EXPECT_EQ(GetPluginManager().GetPluginRecord(kFeedbackDelayId)->instanceMap, instances);
+
+    // The whole record then reads over it.
+    EXPECT_EQ(ReadBack(whole, [&](FILE* f) { return master.Read(f); }), S_OK);
+    EXPECT_EQ(master.GetName(), "New");
+    EXPECT_TRUE(master.IsEqual(written));
+}
+
+TEST_F(FXChainTest, ItemRecordOfNoBytesIsAnEmptySlot)
+{
+    FXChain none;
+    std::string bytes = Written([&](FILE* f) { return none.Write(f); });
+    const std::string empty = std::string("CPFX") + std::string(4, '\0');
+    bytes.replace(264 + 4, 4, std::string("\1\0\0\0", 4) + empty);
+    FXChain read;
+    EXPECT_EQ(ReadBack(bytes, [&](FILE* f) { return read.Read(f); }), S_OK) << "no effect is missing";
+    EXPECT_EQ(read.GetItemCount(), 0);
+    EXPECT_TRUE(read.GetMissing().empty());
+}
+
+TEST_F(FXChainTest, DelaySettingsThatAreNotNumbersPlayAsTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::unique_ptr<FXChainItem> item(MakeDelayItem(10, nan, nan));
+    ClipRiffHeader* riff = item->GetRiff();
+    riff->instance = 0;
+    constexpr int32_t kFrames = 1000;
+    std::vector<float> buffer(2 * kFrames, 0.0f);
+    buffer[0] = 1000.0f;
+    GetPluginManager().ProcessSoundMix(kFeedbackDelayId, riff, buffer.data(), nullptr, 2 * kFrames);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        ASSERT_TRUE(std::isfinite(buffer[i])) << "sample " << i;
+    // The default mix of one half: the input at half level, its echo 441 frames on at half level.
+    EXPECT_FLOAT_EQ(buffer[0], 500.0f);
+    EXPECT_FLOAT_EQ(buffer[2 * 441], 500.0f);
+    reinterpret_cast<FeedbackDelayRiff*>(riff)->feedback = std::numeric_limits<float>::infinity();
+    GetPluginManager().ProcessSoundMix(kFeedbackDelayId, riff, buffer.data(), nullptr, 2 * kFrames);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        ASSERT_TRUE(std::isfinite(buffer[i])) << "sample " << i;
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // draw on Mesa.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/device_fixture.h"
 #include "core/global_scope.h"
 #include "gfx/batch_renderer.h"
 #include "common/gfx_fixture.h"
+#include "gfx/sprite.h"
 #include "gfx/texture_manager.h"
 
 namespace {
@@ -212,6 +215,49 @@ TEST_F(BatchTest, TexturesModulateAndBlendWithTheVertexColour)
     EXPECT_TRUE(ColoursNear(0xFF008080, PixelAt(4, 4), 2));
     EXPECT_TRUE(ColoursNear(0xFF80007F, PixelAt(14, 4), 2));
     EXPECT_EQ(PixelAt(24, 4), 0xFF20C040u);
+}
+
+
+// Text collected between BeginText and EndText: runs of one sheet drawn apart from a box between them come out as
+// one draw call at the end, a box drawn over collected text has the text drawn first, and outside a text batch
+// a glyph is drawn at once.
+TEST_F(BatchTest, TextIsDrawnSheetBySheetAndBeforeWhatCoversIt)
+{
+    IDirect3DTexture9* sheet = Texture(kWhite);
+    TextureSlot slot = Slot(sheet);
+    Sprite glyph{};
+    glyph.texture = &slot;
+    glyph.right = 1.0f;
+    glyph.bottom = 1.0f;
+    ASSERT_EQ(glyph.GetWidth(), 2);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+
+    Renderer().BeginText();
+    Renderer().DrawGlyph(glyph, 10, 10, kWhite);
+    Renderer().DrawGlyph(glyph, 12, 10, kWhite);
+    Renderer().FillRect(std::array<float, 4>{100, 100, 10, 10}.data(), kWhite);
+    Renderer().DrawGlyph(glyph, 50, 50, kWhite);
+    ASSERT_EQ(recorder_->Draws().size(), 1u) << "the box, clear of the text, does not wait";
+    Renderer().EndText();
+    ASSERT_EQ(recorder_->Draws().size(), 2u);
+    EXPECT_TRUE(recorder_->Draws()[1].indexed);
+    EXPECT_EQ(recorder_->Draws()[1].primitives, 6u) << "three glyphs in one call";
+    EXPECT_EQ(recorder_->Draws()[1].texture, sheet);
+
+    recorder_->ClearRecord();
+    Renderer().BeginText();
+    Renderer().DrawGlyph(glyph, 10, 10, kWhite);
+    Renderer().FillRect(std::array<float, 4>{11, 9, 4, 4}.data(), 0xFF000000);
+    ASSERT_EQ(recorder_->Draws().size(), 2u);
+    EXPECT_TRUE(recorder_->Draws()[0].indexed) << "the text under the box goes first";
+    EXPECT_FALSE(recorder_->Draws()[1].indexed);
+    Renderer().EndText();
+    EXPECT_EQ(recorder_->Draws().size(), 2u) << "nothing left to draw";
+
+    recorder_->ClearRecord();
+    Renderer().DrawGlyph(glyph, 10, 10, kWhite);
+    EXPECT_EQ(recorder_->Draws().size(), 1u) << "no text batch: drawn at once";
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
 } // namespace

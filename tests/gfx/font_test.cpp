@@ -170,6 +170,24 @@ TEST_F(FontTest, DamagedSheetsEndTheCuttingInsteadOfRunningOffTheSheet)
     EXPECT_FALSE(cut->HasGlyph('j'));
 }
 
+TEST_F(FontTest, ASheetOutsideItsTextureCutsNothing)
+{
+    const std::vector<uint32_t> sheet = PaintSheet(glyphs_, 9, 64, 64);
+    ASSERT_TRUE(WriteBmp24(File("Placed.bmp"), 64, 64, sheet));
+    TextureSlot* slot = GetGlobalScope().textureManager->LoadTexture(File("Placed.bmp").c_str(), 0, -1, -1, nullptr);
+    ASSERT_NE(slot, nullptr);
+    // Two billion rows above the texture, and as far to its left.
+    const float above[4] = {0.0f, -2.0e9f / 64.0f, 1.0f, 1.0f};
+    const float left[4] = {-2.0e9f / 64.0f, 0.0f, 1.0f, 1.0f};
+    for (const float* rect : {above, left}) {
+        Sprite* placed = GetGlobalScope().spriteManager->AddSprite("Placed", slot, rect);
+        Font* font = GetGlobalScope().fontManager->AddFont(placed, CharactersOf(glyphs_).c_str(), 2.0f, 0.0f);
+        EXPECT_EQ(font->glyphCount, 0);
+        EXPECT_FALSE(font->HasGlyph('a'));
+    }
+    EXPECT_EQ(LogLinesWith("Font Placed: its sheet lies outside its texture"), 2);
+}
+
 TEST_F(FontTest, TextIsMeasuredGlyphByGlyphWithSpacing)
 {
     Font* font = Standard();
@@ -194,6 +212,14 @@ TEST_F(FontTest, TextIsMeasuredGlyphByGlyphWithSpacing)
     // A character without a glyph adds nothing and is reported.
     EXPECT_FLOAT_EQ(font->GetTextWidth("aqa", 0), 12.0f);
     EXPECT_EQ(LogLinesWith("Assertion Failure in FontManager Line 180"), 1);
+
+    // Once per character: a text measured every frame does not flood the log.
+    for (int frame = 0; frame < 50; ++frame)
+        font->GetTextWidth("aq", FONT_CENTRE);
+    EXPECT_EQ(LogLinesWith("Assertion Failure in FontManager Line 180"), 1);
+    EXPECT_EQ(LogLinesWith("has no glyph for character 113"), 1) << "the log names the character";
+    font->GetTextWidth("q~q~", 0);
+    EXPECT_EQ(LogLinesWith("Assertion Failure in FontManager Line 180"), 2) << "another character is logged once";
 }
 
 TEST_F(FontTest, DrawingPlacesGlyphsAsTheFlagsSay)

@@ -19,6 +19,7 @@
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
 #include "ui/load_save_list.h"
+#include "studio/wave_draw.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,12 @@ const char* const kMeterAndMenuSprites[] = {
     "HorizVULeft",   "VU_SampleHorizLeft", "VUSample",    "Fullscreen_Left", "Fullscreen_Right", "MainMenuTopBar",
     "MainMenuBottomBar", "header1_eng",    "header2_eng", "header3_eng",     "header4_eng",      "header5_eng",
     "header6_eng",   "header7_eng"};
+// The file browser's buttons, named in their descriptors.
+const char* const kFileBrowserButtonSprites[] = {
+    "FileBack",         "FileBackOver",           "FileForward",          "FileForwardOver",      "FileUp",
+    "FileUpOver",       "FileColl",               "FileManagerClose",     "FileManagerCloseSelect",
+    "FileManagerCloseOver", "FileManagerCloseColl", "FileAlphaSortOff",   "FileAlphaSortOn",      "FileTimeSortOff",
+    "FileTimeSortOn",   "FileSortColl"};
 
 // Every name the sources pass as a literal to the call.
 std::set<std::string> NamesPassedTo(const std::string& call)
@@ -97,12 +104,14 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
     sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));
     sprites.insert(std::begin(kMeterAndMenuSprites), std::end(kMeterAndMenuSprites));
+    sprites.insert(std::begin(kFileBrowserButtonSprites), std::end(kFileBrowserButtonSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
         sprites.insert(std::begin(button), std::end(button));
     for (const auto& button : kLoadSaveSpriteNames)
         sprites.insert(std::begin(button), std::end(button));
+    sprites.insert(std::begin(kSampleHandleSpriteNames), std::end(kSampleHandleSpriteNames));
     for (int segment = 0; segment < kCDDiscSegments; ++segment)
         sprites.insert(cInterfaceCDDisplay::Segments()[segment].spriteName);
     std::set<std::string> fonts = NamesPassedTo("FindFont");

@@ -62,14 +62,14 @@ TEST_F(SpriteTest, AGridDescriptionGivesTheNthSpriteTheNthCell)
 
 TEST_F(SpriteTest, ARectangleDescriptionCutsEachSpriteInPixels)
 {
-    // 100 x 200 becomes a texture of 128 x 256.
+    // The device needs no powers of two: the texture is the bitmap's 100 x 200.
     Sprites().LoadDescription(Describe("Rects",
                                        "[DSCTYPE] \"1\" [FORMAT] \"PALETTED\"\n"
                                        "[SPRITE] \"Box\" [X] \"10\" [Y] \"20\" [WIDTH] \"30\" [HEIGHT] \"40\"\n",
                                        100, 200)
                                   .c_str());
     const Sprite* box = Sprites().FindSprite("Box", false);
-    ExpectRect(box, 10.0f / 128, 20.0f / 256, 40.0f / 128, 60.0f / 256);
+    ExpectRect(box, 0.1f, 0.1f, 0.4f, 0.3f);
     EXPECT_EQ(box->GetWidth(), 30);
     EXPECT_EQ(box->GetHeight(), 40);
     EXPECT_EQ(box->GetTextureX(), 10);
@@ -101,6 +101,42 @@ TEST_F(SpriteTest, IncompleteRectanglesAndMissingBitmapsAreSkippedWithALogLine)
 }
 
 std::vector<std::string> g_splashLines;
+
+TEST_F(SpriteTest, CellsAndRectanglesAreCutToTheirBitmap)
+{
+    Sprites().LoadDescription(Describe("Tall", "[WIDTH] \"8\" [HEIGHT] \"2147483647\" [SPRITE] \"t0\" [SPRITE] \"t1\"",
+                                       16, 16)
+                                  .c_str());
+    Sprites().LoadDescription(Describe("Far",
+                                       "[DSCTYPE] \"1\"\n"
+                                       "[SPRITE] \"Far\" [X] \"-5\" [Y] \"2000000000\" [WIDTH] \"2147483647\" "
+                                       "[HEIGHT] \"2147483647\"\n"
+                                       "[SPRITE] \"Wide\" [X] \"4\" [Y] \"4\" [WIDTH] \"100\" [HEIGHT] \"-3\"\n"
+                                       "[SPRITE] \"Fits\" [X] \"4\" [Y] \"4\" [WIDTH] \"12\" [HEIGHT] \"12\"\n",
+                                       16, 16)
+                                  .c_str());
+    ExpectRect(Sprites().FindSprite("t0", false), 0.0f, 0.0f, 0.5f, 1.0f);
+    ExpectRect(Sprites().FindSprite("t1", false), 0.5f, 0.0f, 1.0f, 1.0f);
+    ExpectRect(Sprites().FindSprite("Far", false), 0.0f, 1.0f, 1.0f, 1.0f);
+    ExpectRect(Sprites().FindSprite("Wide", false), 0.25f, 0.25f, 1.0f, 0.25f);
+    ExpectRect(Sprites().FindSprite("Fits", false), 0.25f, 0.25f, 1.0f, 1.0f);
+    for (const char* name : {"t0", "t1", "Far", "Wide", "Fits"}) {
+        const Sprite* sprite = Sprites().FindSprite(name, false);
+        EXPECT_GE(sprite->GetWidth(), 0) << name;
+        EXPECT_LE(int64_t{sprite->GetTextureX()} + sprite->GetWidth(), 16) << name;
+        EXPECT_LE(int64_t{sprite->GetTextureY()} + sprite->GetHeight(), 16) << name;
+    }
+    EXPECT_EQ(LogLinesWith("is cut to its bitmap"), 4);
+
+    // A rectangle set from elsewhere still reports sizes an int holds.
+    Sprite loose{};
+    const float huge[4] = {-1e30f, -1e30f, 1e30f, 1e30f};
+    loose.Set("loose", Sprites().FindSprite("Fits", false)->texture, huge);
+    EXPECT_EQ(loose.GetWidth(), INT32_MAX);
+    EXPECT_EQ(loose.GetHeight(), INT32_MAX);
+    EXPECT_EQ(loose.GetTextureX(), INT32_MIN);
+    EXPECT_EQ(loose.GetTextureY(), INT32_MIN);
+}
 
 TEST_F(SpriteTest, AFolderIsReadInNameOrderSoTheFirstOfTwoNamesIsAlwaysTheSame)
 {

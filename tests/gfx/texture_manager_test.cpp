@@ -39,8 +39,9 @@ TEST_F(TextureTest, ASlotIsSharedByNameWhateverTheFolderAndKind)
     TextureSlot* first = Manager().LoadTexture(Bitmap("one/Foo.bmp", 3, 5).c_str(), 0, -1, -1, &info);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name, "Foo");
-    EXPECT_EQ(first->width, 4);
-    EXPECT_EQ(first->height, 8);
+    // The file's own size: the device needs no powers of two.
+    EXPECT_EQ(first->width, 3);
+    EXPECT_EQ(first->height, 5);
     EXPECT_EQ(first->format, static_cast<uint32_t>(D3DFMT_A8R8G8B8));
     EXPECT_EQ(info.Width, 3u);
 
@@ -50,8 +51,8 @@ TEST_F(TextureTest, ASlotIsSharedByNameWhateverTheFolderAndKind)
     TextureSlot* second = Manager().LoadTexture(File("two/Foo.png").c_str(), 0, -1, -1, &again);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->loadRequests, 2u);
-    EXPECT_EQ(again.Width, 4u);
-    EXPECT_EQ(again.Height, 8u);
+    EXPECT_EQ(again.Width, 3u);
+    EXPECT_EQ(again.Height, 5u);
     EXPECT_EQ(Manager().GetCount(), 1);
     EXPECT_EQ(Manager().FindTexture("Foo"), first);
     EXPECT_EQ(Manager().FindTexture("foo"), nullptr);

@@ -1,5 +1,6 @@
-// The D3DX subset on the headless device: textures from picture files with the colour key and power-of-two
-// padding, the kinds of file it reads, damaged and missing files, saving, the texture fill and the sprite object.
+// The D3DX subset on the headless device: textures from picture files with the colour key and the padding of
+// asked sizes, the kinds of file it reads, damaged, missing and oversized files, saving, the texture fill and the
+// sprite object.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,30 +90,31 @@ TEST_F(D3DXTest, WithoutAKeyAFileWithoutAlphaLoadsOpaque)
     texture->Release();
 }
 
-TEST_F(D3DXTest, TheTextureIsRoundedUpToPowersOfTwoAndPaddedWithTransparentBlack)
+TEST_F(D3DXTest, TheTextureKeepsThePicturesSizeAndALargerOneIsPaddedWithTransparentBlack)
 {
     ASSERT_TRUE(WriteBmp24(File("odd.bmp"), 3, 5, Filled(3, 5, kBlue)));
     D3DXIMAGE_INFO info{};
+    // The device takes sides that are not powers of two, so the default pads nothing.
     IDirect3DTexture9* texture = Load(File("odd.bmp"), &info);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(info.Width, 3u);
     EXPECT_EQ(info.Height, 5u);
     UINT width = 0;
     UINT height = 0;
+    Texels(texture, &width, &height);
+    EXPECT_EQ(width, 3u);
+    EXPECT_EQ(height, 5u);
+    texture->Release();
+
+    // A size asked for is taken as it stands, the rest transparent.
+    texture = Load(File("odd.bmp"), nullptr, 8);
+    ASSERT_NE(texture, nullptr);
     const std::vector<uint32_t> texels = Texels(texture, &width, &height);
-    EXPECT_EQ(width, 4u);
+    EXPECT_EQ(width, 8u);
     EXPECT_EQ(height, 8u);
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x)
             EXPECT_EQ(texels[y * width + x], x < 3 && y < 5 ? kBlue : 0u) << x << ", " << y;
-    texture->Release();
-
-    // The file's own size when asked for.
-    texture = Load(File("odd.bmp"), nullptr, D3DX_DEFAULT_NONPOW2);
-    ASSERT_NE(texture, nullptr);
-    Texels(texture, &width, &height);
-    EXPECT_EQ(width, 3u);
-    EXPECT_EQ(height, 5u);
     texture->Release();
 }
 
@@ -178,6 +180,77 @@ TEST_F(D3DXTest, MissingDamagedAndOversizedFilesMakeNoTexture)
         EXPECT_EQ(hr, c.expected) << c.name;
         if (texture)
             texture->Release();
+    }
+}
+
+// A TGA file: the 18-byte header of the given type (2 plain, 10 run-length), 24 bits a pixel, then the bytes.
+std::string Tga(uint8_t type, uint16_t width, uint16_t height, const std::string& pixels)
+{
+    std::string header(18, '\0');
+    header[2] = static_cast<char>(type);
+    std::memcpy(&header[12], &width, 2);
+    std::memcpy(&header[14], &height, 2);
+    header[16] = 24;
+    return header + pixels;
+}
+
+// A PNG signature and its header chunk, claiming the size, with nothing after.
+std::string PngHead(uint32_t width, uint32_t height)
+{
+    auto big = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + big(13) + "IHDR" + big(width) + big(height) +
+           std::string("\x08\x02\x00\x00\x00", 5) + big(0);
+}
+
+TEST_F(D3DXTest, APictureIsBoundByItsBytesAndTheLargestSizeTheProgramUses)
+{
+    std::string bmpHead;
+    {
+        ASSERT_TRUE(WriteBmp24(File("head.bmp"), 8, 8, Filled(8, 8, kRed)));
+        bmpHead = ReadWholeFile(File("head.bmp")).substr(0, 54);
+        const uint32_t side = 5000;
+        std::memcpy(&bmpHead[18], &side, 4);
+        std::memcpy(&bmpHead[22], &side, 4);
+    }
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        HRESULT result;
+    };
+    // Larger than the program has a use for, or claiming more than the bytes hold: refused before decoding.
+    const Case cases[] = {
+        {"tga-claims-12552x11527", Tga(2, 12552, 11527, std::string(1, '\0')), D3DERR_INVALIDCALL},
+        {"tga-8193-wide", Tga(2, 8193, 1, std::string(8193 * 3, '\x40')), D3DERR_INVALIDCALL},
+        {"tga-8192-wide", Tga(2, 8192, 1, std::string(8192 * 3, '\x40')), D3D_OK},
+        {"tga-claims-8192x8192", Tga(2, 8192, 8192, std::string(1, '\0')), D3DXERR_INVALIDDATA},
+        {"tga-plain-one-row-short", Tga(2, 64, 64, std::string(64 * 63 * 3, '\x40')), D3DXERR_INVALIDDATA},
+        {"tga-runs-claim-4000x4000", Tga(10, 4000, 4000, std::string(100, '\xFF')), D3DXERR_INVALIDDATA},
+        {"tga-runs-of-a-whole-picture", Tga(10, 256, 2, std::string("\xFF\x10\x20\x30\xFF\x10\x20\x30\xFF\x10"
+                                                                     "\x20\x30\xFF\x10\x20\x30", 16)), D3D_OK},
+        {"bmp-claims-5000x5000", bmpHead + std::string(4000, '\0'), D3DXERR_INVALIDDATA},
+        {"png-claims-8000x8000", PngHead(8000, 8000), D3DXERR_INVALIDDATA},
+    };
+    for (const Case& c : cases) {
+        const std::string path = File(std::string(c.name) + ".pic");
+        WriteWholeFile(path, c.bytes);
+        HRESULT hr = S_OK;
+        IDirect3DTexture9* texture = Load(path, nullptr, D3DX_DEFAULT, D3DFMT_UNKNOWN, kMagenta, &hr);
+        EXPECT_EQ(hr, c.result) << c.name;
+        EXPECT_EQ(texture != nullptr, c.result == D3D_OK) << c.name;
+        if (texture) {
+            D3DSURFACE_DESC desc{};
+            texture->GetLevelDesc(0, &desc);
+            D3DXIMAGE_INFO info{};
+            ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(c.bytes.data(), static_cast<UINT>(c.bytes.size()), &info),
+                      D3D_OK);
+            EXPECT_EQ(desc.Width, info.Width) << c.name << ": no padding the device does not need";
+            EXPECT_EQ(desc.Height, info.Height) << c.name;
+            texture->Release();
+        }
     }
 }
 

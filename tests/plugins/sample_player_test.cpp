@@ -2,6 +2,7 @@
 // shared samples, missing and damaged files, and its riff block in files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -180,12 +181,14 @@ TEST_P(VoiceLengths, AVoiceEndsWithTheClipOrTheSampleWhicheverComesFirst)
     clip->Unload();
 }
 
-// A bar is 512 ticks of the host's clock: 34 frames a tick at 600 BPM, 172 at 120 BPM.
+// A bar is as long as the host's clock makes it: a minute's frames over the bars of a minute, 17,640 at 600 BPM,
+// 88,200 at 120 BPM; at 115 BPM two bars are 184,069 frames, though one is 92,034.
 INSTANTIATE_TEST_SUITE_P(SamplePlayer, VoiceLengths,
-                         ::testing::Values(LengthCase{"OneBarAt600", 600, 1, 40000, 512 * 34},
-                                           LengthCase{"TwoBarsAt600", 600, 2, 40000, 2 * 512 * 34},
-                                           LengthCase{"ZeroBarsIsOne", 600, 0, 40000, 512 * 34},
-                                           LengthCase{"OneBarAt120", 120, 1, 100000, 512 * 172},
+                         ::testing::Values(LengthCase{"OneBarAt600", 600, 1, 40000, 17640},
+                                           LengthCase{"TwoBarsAt600", 600, 2, 40000, 35280},
+                                           LengthCase{"ZeroBarsIsOne", 600, 0, 40000, 17640},
+                                           LengthCase{"OneBarAt120", 120, 1, 100000, 88200},
+                                           LengthCase{"TwoBarsAt115", 115, 2, 200000, 184069},
                                            LengthCase{"ShortSample", 120, 4, 2500, 2500}),
     CaseName<LengthCase>);
 
@@ -314,6 +317,23 @@ TEST_F(RiffFiles, SavingWritesExactlyTheBlockAndLoadingReadsItBack)
     expected.sampleSlot = 0;
     expected.sampleSerial = 0;
     EXPECT_EQ(std::memcmp(&stored, &expected, sizeof(stored)), 0);
+    // The same bytes as the layout places them, independent of the block in memory.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&stored);
+    const auto at = [&](size_t offset) {
+        uint32_t value = 0;
+        std::memcpy(&value, bytes + offset, 4);
+        return value;
+    };
+    EXPECT_EQ(at(0), kSamplePlayerId);
+    EXPECT_EQ(at(4), 440u);
+    EXPECT_EQ(at(20), 2u); // bars
+    const char path[] = "Samples\\Saved.wav";
+    EXPECT_EQ(std::memcmp(bytes + 164, path, sizeof(path)), 0);
+    EXPECT_EQ(std::count(bytes + 164 + sizeof(path), bytes + 424, 0), static_cast<long>(260 - sizeof(path)));
+    EXPECT_EQ(at(424), 0x3E800000u); // 0.25f
+    EXPECT_EQ(at(428), 4u);          // frames skipped
+    EXPECT_EQ(at(432), 0u);
+    EXPECT_EQ(at(436), 0u);
 
     auto loaded = MakeClip("");
     std::rewind(file_);

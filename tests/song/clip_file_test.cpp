@@ -193,6 +193,10 @@ std::vector<ClipBytesCase> ClipBytesCases()
         {"BlockShorterThanItsHeader", FileHeader() + PlayerRiff(2, kSamplePlayerId, 100), E_FAIL, 0, false},
         {"CutInsideTheHeader", FileHeader() + riff.substr(0, 50), E_FAIL, 0, false},
         {"Empty", "", E_FAIL, 0, false},
+        {"SeventyBars", FileHeader() + PlayerRiff(70), S_OK, 70, false},
+        {"SeventyOneBars", FileHeader() + PlayerRiff(71), E_FAIL, 0, false},
+        {"LengthOfMinusThreeBars", FileHeader() + PlayerRiff(0xFFFFFFFD) + chain, E_FAIL, 0, false},
+        {"BlockThePlayerCannotUse", FileHeader() + PlayerRiff(2, kSamplePlayerId, 184) + chain, E_FAIL, 0, false},
     };
 }
 
@@ -218,6 +222,115 @@ TEST_P(ClipBytesTest, LoadsOrFailsWithItsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ClipBytesTest, ::testing::ValuesIn(ClipBytesCases()), CaseName());
+
+TEST_F(ClipFileTest, LengthOutsideTheGridIsNotListed)
+{
+    WriteWholeFile(TestFolder() + "long.SCL", FileHeader() + PlayerRiff(0xFFFFFFFD));
+    SoundClip clip;
+    EXPECT_FALSE(clip.ReadHeader("long.SCL"));
+    ASSERT_NE(clip.errorText, nullptr);
+    EXPECT_NE(std::string(clip.errorText).find("long.SCL"), std::string::npos);
+    EXPECT_EQ(clip.length, 0);
+}
+
+TEST_F(ClipFileTest, RefusedClipLeavesTheClipAndThePalettesAsTheyWere)
+{
+    SaveEchoedClip("echo.SCL");
+    ClearClipAndChainPalettes();
+    SoundClip clip;
+    ASSERT_EQ(clip.Load("echo.SCL", false), S_OK);
+    const ClipRiffHeader* riff = clip.riff;
+    const FXChain* chain = clip.fxChain;
+    const std::string before(reinterpret_cast<const char*>(clip.riff), clip.riffAllocated);
+    FXChainPalette& chains = *GetFXChainPalette();
+    const uint32_t chainCount = chains.GetCount();
+    const size_t missing = chains.GetMissing().size();
+
+    // A block the player refuses, then a length no grid can place, each followed by a chain whose effect is
+    // not installed.
+    std::string absent = EmptyChain("gone").substr(0, 264) + U32(1) + "CPFX" + U32(176);
+    ClipRiffHeader alien{};
+    alien.pluginId = 99;
+    alien.size = 176;
+    absent += std::string(reinterpret_cast<const char*>(&alien), sizeof(alien)) + std::string(12, '\0');
+    absent += U32(0) + U32(0) + U32(0);
+    for (const std::string& file : {FileHeader() + PlayerRiff(2, kSamplePlayerId, 184) + absent,
+                                    FileHeader() + PlayerRiff(0xFFFFFFFD) + absent}) {
+        WriteWholeFile(TestFolder() + "bad.SCL", file);
+        EXPECT_EQ(clip.Load("bad.SCL", false), E_FAIL);
+        EXPECT_EQ(clip.riff, riff);
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(clip.riff), clip.riffAllocated) == before);
+        EXPECT_EQ(clip.fxChain, chain);
+        EXPECT_STREQ(clip.path, "echo.SCL");
+        EXPECT_EQ(clip.GetLength(), 3);
+        EXPECT_NE(Riff(clip)->sampleSlot, 0u) << "the clip still holds its sample";
+        EXPECT_EQ(chains.GetCount(), chainCount);
+        EXPECT_EQ(chains.GetMissing().size(), missing);
+    }
+    clip.SetFXChain(nullptr);
+    clip.Unload();
+}
+
+TEST_F(ClipFileTest, BlockClaimingMoreThanThePlayerHoldsSavesAFileThatLoads)
+{
+    WriteWholeFile(TestFolder() + "claims.SCL", FileHeader() + PlayerRiff(2, kSamplePlayerId, 441) + "x");
+    SoundClip clip;
+    ASSERT_EQ(clip.Load("claims.SCL", false), S_OK);
+    ASSERT_EQ(clip.Save("saved.SCL"), S_OK);
+    const std::string saved = ReadWholeFile(TestFolder() + "saved.SCL");
+    EXPECT_EQ(GetU32(saved, 312 + 4), 440u) << "the block states what was written";
+    SoundClip again;
+    ASSERT_EQ(again.Load("saved.SCL", false), S_OK) << "the program refused its own file";
+    EXPECT_STREQ(Riff(again)->samplePath, kImpulsePath);
+    clip.Unload();
+    again.Unload();
+}
+
+TEST_F(ClipFileTest, EveryClipKindSavesAndLoadsBack)
+{
+    const std::string folder =
+        MakePluginFolder("clip-kinds", {ShippedPluginLibrary("sampleplayer.so"), TestPluginLibrary("spy_alpha.so"),
+                                        ShippedPluginLibrary("feedbackdelay.so")});
+    ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
+    constexpr uint32_t kSpyId = 30;
+    struct Kind
+    {
+        const char* name;
+        uint32_t id;
+        uint32_t size;
+    };
+    for (const Kind& kind : {Kind{"player", kSamplePlayerId, 440}, Kind{"player claiming more", kSamplePlayerId, 441},
+                             Kind{"spy", kSpyId, 200}, Kind{"spy, short", kSpyId, 180}, Kind{"spy, long", kSpyId, 441}}) {
+        for (bool withChain : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (withChain ? " with a chain" : ""));
+            ClipInfo info{};
+            SoundClip written;
+            ASSERT_NE(written.NewClip(kind.size, kind.id, 4, 0, 0, info), nullptr);
+            if (kind.id == kSamplePlayerId) {
+                std::snprintf(reinterpret_cast<SamplePlayerRiff*>(written.riff)->samplePath, 260, "%s", kImpulsePath);
+                GetPluginManager().SendApplicationMessage(kind.id, APP_MSG_RIFF_COPIED,
+                                                          reinterpret_cast<uintptr_t>(written.riff), 0);
+            }
+            if (withChain) {
+                auto* chain = new FXChain;
+                chain->SetItem(1, MakeDelayItem(90, 0.4f, 0.3f), true);
+                written.SetFXChain(chain);
+            }
+            ASSERT_EQ(written.Save("kind.SCL"), S_OK);
+            SoundClip loaded;
+            ASSERT_EQ(loaded.Load("kind.SCL", true), S_OK) << loaded.errorText;
+            EXPECT_EQ(loaded.GetLength(), 4);
+            EXPECT_EQ(loaded.fxChain != nullptr, withChain);
+            // And what a load gives saves and loads once more.
+            ASSERT_EQ(loaded.Save("again.SCL"), S_OK);
+            SoundClip again;
+            ASSERT_EQ(again.Load("again.SCL", true), S_OK);
+            EXPECT_EQ(again.fxChain != nullptr, withChain);
+            for (SoundClip* clip : {&written, &loaded, &again})
+                clip->Unload();
+        }
+    }
+}
 
 TEST_F(ClipFileTest, FailuresNameTheFileOrTheMissingPlugin)
 {

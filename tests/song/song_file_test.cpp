@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -323,6 +324,58 @@ TEST_F(SongFileTest, IndependentlyWrittenSongLoads)
     EXPECT_EQ(song.GetCell(2, 0)->volumePoints[3], 0.7f);
 }
 
+TEST_F(SongFileTest, ProfileStringsOfNoBytesAreEmptyTexts)
+{
+    // No writer stores a string record of 0 bytes, but one in a file is the empty text.
+    const std::string box = U32(0) + U32(0) + U32(0);
+    const std::string body = Tracks() + Chunk("FXPL", "") + FlatCurves("VPRF", 0.7f) + FlatCurves("PPRF", 0.0f) +
+                             ChunkWithSize("MRFX", 0, "") + EmptyChain("Master") + ChunkWithSize("USPR", 0, "") +
+                             box + box;
+    WriteWholeFile(TestFolder() + "noprofile.pm7", File(Header(1.0f, 120.0f), body));
+    EXPECT_EQ(LoadSave::LoadSong("noprofile.pm7", true), S_OK);
+
+    WriteWholeFile(TestFolder() + "empty.bin", U32(0) + "rest");
+    FILE* file = std::fopen((TestFolder() + "empty.bin").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text = "old";
+    EXPECT_TRUE(LoadSave::ReadString(file, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(std::ftell(file), 4);
+    std::fclose(file);
+}
+
+TEST_F(SongFileTest, EnvelopePointsThatAreNotNumbersKeepTheirValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Track 2: a bar of NaN, a bar of infinity, then 0.5; track 3's pan: a bar of minus infinity, then -0.5.
+    const std::string volume = Chunk("VPRF", U32(2) + U32(16) + F32(nan)) + Chunk("VPRF", U32(2) + U32(16) + F32(inf)) +
+                               Chunk("VPRF", U32(2) + U32(1088) + F32(0.5f));
+    const std::string pan = Chunk("PPRF", U32(3) + U32(16) + F32(-inf)) + Chunk("PPRF", U32(3) + U32(1104) + F32(-0.5f));
+    const std::string body = Tracks() + Chunk("FXPL", "") + volume + pan + ChunkWithSize("MRFX", 0, "") +
+                             EmptyChain("Master") + EmptyProfiles();
+    WriteWholeFile(TestFolder() + "nan.pm7", File(Header(1.0f, 120.0f), body));
+    ASSERT_EQ(LoadSave::LoadSong("nan.pm7", true), S_OK);
+
+    SongData& song = GetSongData();
+    for (int k = 0; k < kCurvePointsPerBar; ++k) {
+        EXPECT_EQ(song.GetCell(2, 0)->volumePoints[k], kDefaultVolumePoint) << k;
+        EXPECT_EQ(song.GetCell(2, 1)->volumePoints[k], kDefaultVolumePoint) << k;
+        EXPECT_EQ(song.GetCell(2, 2)->volumePoints[k], 0.5f) << "the runs after keep their places";
+        EXPECT_EQ(song.GetCell(3, 0)->panPoints[k], 0.0f) << k;
+        EXPECT_EQ(song.GetCell(3, 1)->panPoints[k], -0.5f);
+    }
+    EXPECT_EQ(song.GetCell(2, 0)->flatVolume, kDefaultVolumePoint);
+
+    // Nor can an edit put one in a cell, where the voice mixer would multiply every sample by it.
+    SongCell* cell = song.GetCell(4, 4);
+    cell->SetVolumePoint(3, 0.25f);
+    cell->SetVolumePoint(3, nan);
+    cell->SetPanPoint(3, inf);
+    EXPECT_EQ(cell->volumePoints[3], 0.25f);
+    EXPECT_EQ(cell->panPoints[3], 0.0f);
+}
+
 TEST_F(SongFileTest, MissingPluginClipsAreSkippedAndReportedOnce)
 {
     const std::string missing = PlayerRiff("x.wav", 1, 40);
@@ -635,12 +688,13 @@ TEST_F(SongFileTest, TemporaryFilesAreNamedInTheFolderAndDeletedAtExit)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(first, second);
+    const std::string owner = "-" + std::to_string(getpid()) + ".tmp";
     for (const std::string& path : {first, second}) {
-        ASSERT_EQ(path.size(), 4 + 5 + 4u) << path;
+        ASSERT_EQ(path.size(), 4 + 5 + owner.size()) << path;
         EXPECT_EQ(path.substr(0, 4), "Bin\\");
         for (char c : path.substr(4, 5))
             EXPECT_TRUE(c >= 'A' && c <= 'Y') << path;
-        EXPECT_EQ(path.substr(9), ".tmp");
+        EXPECT_EQ(path.substr(9), owner) << "the maker's process id tells a later run whether it still runs";
     }
     std::fclose(a);
     std::fclose(b);
@@ -649,6 +703,43 @@ TEST_F(SongFileTest, TemporaryFilesAreNamedInTheFolderAndDeletedAtExit)
     EXPECT_EQ(LoadSave::CountTempFiles(), 0u);
     EXPECT_FALSE(fs::exists(NativePath(first)));
     EXPECT_FALSE(fs::exists(NativePath(second)));
+}
+
+// The id of a process that has ended.
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
+TEST_F(SongFileTest, TemporaryFilesOfEndedRunsAreRemovedAndOthersKept)
+{
+    CreateFolders("Bin\\", false);
+    CreateFolders("CutOff\\", false);
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    for (const char* folder : {"Bin", "CutOff"}) {
+        for (const std::string& name : {"ABCDE-" + ended + ".tmp", "FGHIJ-" + running + ".tmp", "KLMNO-" + own + ".tmp",
+                                        std::string("PQRST.tmp"), "Notes-" + ended + ".tmp", "ABCDE-" + ended + ".wav"})
+            WriteWholeFile(NativePath(std::string(folder) + "\\" + name), "left");
+    }
+    EXPECT_EQ(LoadSave::RemoveStaleTempFiles("Bin\\"), 1u);
+    EXPECT_FALSE(fs::exists(NativePath("Bin\\ABCDE-" + ended + ".tmp")));
+    for (const std::string& kept : {"FGHIJ-" + running + ".tmp", "KLMNO-" + own + ".tmp", std::string("PQRST.tmp"),
+                                    "Notes-" + ended + ".tmp", "ABCDE-" + ended + ".wav"})
+        EXPECT_TRUE(fs::exists(NativePath("Bin\\" + kept))) << kept;
+
+    // A save into a folder clears what a cut-off save left beside its song.
+    BuildSong();
+    ASSERT_EQ(GetSongData().SaveSong("CutOff\\song.pm7"), S_OK);
+    EXPECT_FALSE(fs::exists(NativePath("CutOff\\ABCDE-" + ended + ".tmp")));
+    EXPECT_TRUE(fs::exists(NativePath("CutOff\\FGHIJ-" + running + ".tmp")));
+    EXPECT_EQ(LoadSave::LoadSong("CutOff\\song.pm7", true), S_OK);
 }
 
 TEST_F(SongFileTest, SavingAndLoadingLeaveNoTemporaryFileBehind)

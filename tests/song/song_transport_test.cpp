@@ -8,6 +8,7 @@
 
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
+#include "common/case_names.h"
 #include "common/plugin_folder.h"
 #include "common/sample_song.h"
 #include "common/test_environment.h"
@@ -64,8 +65,66 @@ TEST_F(SongTransportTest, AnotherTempoGivesOtherBars)
     PlaceImpulse(1, 1);
     Transport().Play(0, 2, false, -1, nullptr);
     ASSERT_EQ(GetSoundDriver().GetSamplesPerTick(), 172u);
-    EXPECT_EQ(Onsets(RenderPCM(static_cast<uint32_t>(FramesToBar(2, 172)))),
-              (std::vector<uint32_t>{0, static_cast<uint32_t>(FramesToBar(1, 172))}));
+    EXPECT_EQ(Onsets(RenderPCM(static_cast<uint32_t>(FramesToBar(2, 120)))),
+              (std::vector<uint32_t>{0, static_cast<uint32_t>(FramesToBar(1, 120))}));
+}
+
+// Where bars start, in frames from the start of playback: a bar lasts a minute's frames over the bars of a
+// minute, so at 115 BPM the bars are 92,034 or 92,035 frames long.
+struct BarStartCase
+{
+    const char* name;
+    uint32_t bpm;
+    int bar;
+    uint32_t frame;
+};
+PRINT_CASE_NAME(BarStartCase)
+
+class BarStarts : public SongTransportTest, public ::testing::WithParamInterface<BarStartCase>
+{
+};
+
+TEST_P(BarStarts, AtTheFrameTheTempoGives)
+{
+    const BarStartCase& c = GetParam();
+    EXPECT_EQ(FramesToBar(c.bar, c.bpm), c.frame);
+    GetSoundDriver().SetBPM(static_cast<float>(c.bpm));
+    GetPluginManager().BroadcastMessage(PLUGIN_MSG_SET_TEMPO, c.bpm, 0);
+    PlaceImpulse(0, c.bar);
+    Transport().Play(0, c.bar + 1, false, -1, nullptr);
+    EXPECT_EQ(Onsets(RenderPCM(c.frame + 100)), (std::vector<uint32_t>{c.frame}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SongTransportTest, BarStarts,
+                         ::testing::Values(BarStartCase{"Fastest", 600, 1, 17640},
+                                           BarStartCase{"FastestFourthBar", 600, 4, 70560},
+                                           BarStartCase{"OneTwenty", 120, 1, 88200},
+                                           BarStartCase{"OneTwentySecondBar", 120, 2, 176400},
+                                           BarStartCase{"Default", 115, 1, 92034},
+                                           BarStartCase{"DefaultSecondBar", 115, 2, 184069},
+                                           BarStartCase{"DefaultThirdBar", 115, 3, 276104},
+                                           BarStartCase{"Slowest", 40, 1, 264600}),
+                         CaseName<BarStartCase>);
+
+TEST_F(SongTransportTest, BarLongClipsOnEveryVoiceFollowEachOtherWithoutAGapOrADrop)
+{
+    // 64 tracks of a sample longer than a bar, clips of one bar: each voice ends where its bar ends and gives
+    // its slot to the clip of the next bar, so the level never changes.
+    WriteTestSample("Samples\\Bar.wav", std::vector<float>(20000, 100.0f), true);
+    SoundClip* clip = MakeClip("Samples\\Bar.wav");
+    constexpr int kBars = 12;
+    for (int track = 0; track < SoundClipQue::kVoices; ++track) {
+        for (int bar = 0; bar < kBars; ++bar)
+            ASSERT_EQ(GetSongData().PlaceClip(clip, track, bar), track);
+    }
+    Transport().Play(0, kBars, false, -1, nullptr);
+    const std::vector<int16_t> pcm = RenderPCM(static_cast<uint32_t>(FramesToBar(kBars)));
+    // 64 voices of 100 at the cells' default volume of 0.7.
+    EXPECT_NEAR(pcm[0], 64 * 100 * 0.7, 1.0);
+    size_t changed = 0;
+    for (size_t i = 0; i < pcm.size(); ++i)
+        changed += pcm[i] != pcm[0] ? 1 : 0;
+    EXPECT_EQ(changed, 0u);
 }
 
 TEST_F(SongTransportTest, ALoopPlaysItsRangeAgainAndNothingOutsideIt)

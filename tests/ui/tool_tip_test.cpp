@@ -210,6 +210,46 @@ TEST_F(ToolTipTest, WhileTheButtonIsHeldTheShowingHintStays)
     EXPECT_EQ(Tip().state, TOOLTIP_NONE);
 }
 
+// A hint lasts only as long as its widget asks for it from where it was: one gone from under the still mouse
+// (a clip deleted) ends at once, held button or not, and one whose widget moves (a clip dragged away) ends and
+// begins again from its new place.
+TEST_F(ToolTipTest, AHintEndsWhenItsWidgetGoesOrMoves)
+{
+    auto showHint = [&] {
+        HintFrame();
+        HintFrames(8, 50);
+        ASSERT_EQ(Tip().state, TOOLTIP_SHOWING);
+    };
+    auto widgetGone = [&] { Frame([&] { FillRect(0, 0, 320, 240, kWhite); }); };
+
+    MoveTo(50, 50);
+    showHint();
+    widgetGone();
+    EXPECT_EQ(Tip().state, TOOLTIP_NONE) << "the mouse is still where the widget was";
+    EXPECT_EQ(Tip().fadingText, "Save");
+
+    Advance(1000);
+    showHint();
+    PressLeft();
+    HintFrame();
+    widgetGone();
+    EXPECT_EQ(Tip().state, TOOLTIP_NONE) << "gone while the button is held";
+    ReleaseLeft();
+    widgetGone();
+
+    Advance(1000);
+    showHint();
+    area_[0] += 5.0f;
+    area_[2] += 5.0f;
+    Advance(50);
+    HintFrame();
+    EXPECT_EQ(Tip().state, TOOLTIP_WAITING) << "the moved widget's hint starts again";
+    EXPECT_EQ(Tip().fadingText, "Save") << "the old one fades";
+    EXPECT_EQ(Tip().rect[0], 45.0f);
+    HintFrames(8, 50);
+    EXPECT_EQ(Tip().state, TOOLTIP_SHOWING) << "resting in its new place, it shows again";
+}
+
 TEST_F(ToolTipTest, ADeviceResetTheMainMenuAndSwitchingOffKeepHintsAway)
 {
     MoveTo(50, 50);

@@ -4,8 +4,9 @@
 // How these behave where D3DX leaves room or where ours does less:
 // - Files: BMP (1, 4, 8, 16, 24 and 32 bits; 8-bit paletted included), PNG, JPEG and TGA are read.
 //   Paths are the program's own (backslashes, matched case-insensitively as NativePath does).
-// - Size: D3DX_DEFAULT (or 0) rounds the file's size up to powers of two, D3DX_DEFAULT_NONPOW2 and
-//   D3DX_FROM_FILE keep it, any other value is taken as it stands. The picture is never scaled, whatever the
+// - Size: D3DX_DEFAULT (or 0) takes the file's size, rounded up to powers of two only on a device whose caps
+//   say it needs them (D3DPTEXTURECAPS_POW2; ours does not), D3DX_DEFAULT_NONPOW2 and D3DX_FROM_FILE keep it,
+//   any other value is taken as it stands. The picture is never scaled, whatever the
 //   filter: it is copied 1:1 to the top left and the rest of the texture is transparent black (0x00000000),
 //   which is what D3DX does with D3DX_FILTER_NONE.
 // - Levels: one. Only level 0 is made and filled, whatever mipLevels asks for.
@@ -14,7 +15,8 @@
 //   A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5 and A4R4G4B4 can be asked for.
 // - Colour key: a texel whose ARGB word (opaque when the file has no alpha) equals the key becomes 0x00000000,
 //   colour included. Key 0 keys nothing.
-// - A picture wider or higher than the device's largest texture is refused before it is decoded.
+// - A picture wider or higher than 8192 pixels or the device's largest texture (D3DERR_INVALIDCALL), or whose
+//   header claims more pixels than its bytes can hold (D3DXERR_INVALIDDATA), is refused before it is decoded.
 // - Saving: BMP only, 24 bits (alpha is dropped).
 // - The sprite object holds a default-pool buffer, as D3DX's does, so it must be released before a reset.
 #pragma once

@@ -86,13 +86,51 @@ UINT RoundUpToPowerOfTwo(UINT n)
     return p;
 }
 
-UINT TextureSide(UINT asked, UINT fileSide)
+UINT TextureSide(UINT asked, UINT fileSide, bool powersOfTwo)
 {
     if (asked == D3DX_DEFAULT || asked == 0)
-        return RoundUpToPowerOfTwo(fileSide);
+        return powersOfTwo ? RoundUpToPowerOfTwo(fileSide) : fileSide;
     if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE)
         return fileSide;
     return asked;
+}
+
+// No picture the program shows or makes needs more: the skin's sheets are far smaller, and a photograph chosen
+// for a profile box (of up to about 48 million pixels) is only ever scaled down.
+constexpr UINT kMaxPictureSide = 8192;
+// Pixels one byte of compressed data can stand for at the most: deflate gives 1 byte in up to 1,032, a byte
+// holds up to 8 pixels of a 1-bit picture, and run lengths, LZW and JPEG give less.
+constexpr uint64_t kMaxPixelsPerByte = 1032 * 8;
+// A TGA run packet: one count byte and one pixel for up to 128 pixels.
+constexpr uint64_t kTgaPixelsPerRun = 128;
+
+uint32_t ReadLE32(const uint8_t* at)
+{
+    return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+}
+
+// Whether the bytes of a picture file can hold the pixels its header claims, so that a damaged header is
+// refused before anything its size is allocated: an uncompressed picture needs width x height x its pixel size,
+// a compressed one a bounded share of that.
+bool BytesHoldPicture(const uint8_t* data, UINT size, D3DXIMAGE_FILEFORMAT kind, UINT width, UINT height)
+{
+    const uint64_t pixels = uint64_t{width} * height;
+    if (kind == D3DXIFF_BMP && size >= 34) {
+        const uint32_t bits = data[28] | (data[29] << 8);
+        const uint32_t compression = ReadLE32(data + 30);
+        // Plain rows (BI_RGB, BI_BITFIELDS): every pixel is there, at least without the rows' padding.
+        if (compression == 0 || compression == 3)
+            return (uint64_t{width} * bits + 7) / 8 * height <= size;
+    }
+    if (kind == D3DXIFF_TGA && size >= 18) {
+        const uint8_t type = data[2];
+        const uint64_t pixelBytes = (uint64_t{data[16]} + 7) / 8;
+        if (type >= 1 && type <= 3)
+            return pixels * std::max<uint64_t>(pixelBytes, 1) <= size;
+        if (type >= 9 && type <= 11)
+            return pixels <= uint64_t{size} * kTgaPixelsPerRun;
+    }
+    return pixels <= uint64_t{size} * kMaxPixelsPerByte;
 }
 
 struct LockedLevel
@@ -168,11 +206,18 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     if (FAILED(read))
         return read;
 
-    // A damaged header can claim any size: refuse what no texture could hold before decoding it.
+    // A damaged header can claim any size: refuse what the file's bytes, the program or a texture cannot hold
+    // before decoding it.
+    if (info.Width > kMaxPictureSide || info.Height > kMaxPictureSide)
+        return D3DERR_INVALIDCALL;
+    if (!BytesHoldPicture(static_cast<const uint8_t*>(data), size, info.ImageFileFormat, info.Width, info.Height))
+        return D3DXERR_INVALIDDATA;
     D3DCAPS9 caps{};
     device->GetDeviceCaps(&caps);
-    const UINT texWidth = TextureSide(width, info.Width);
-    const UINT texHeight = TextureSide(height, info.Height);
+    // Padding to powers of two only where the device needs it.
+    const bool powersOfTwo = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0;
+    const UINT texWidth = TextureSide(width, info.Width, powersOfTwo);
+    const UINT texHeight = TextureSide(height, info.Height, powersOfTwo);
     if ((caps.MaxTextureWidth && (info.Width > caps.MaxTextureWidth || texWidth > caps.MaxTextureWidth)) ||
         (caps.MaxTextureHeight && (info.Height > caps.MaxTextureHeight || texHeight > caps.MaxTextureHeight)))
         return D3DERR_INVALIDCALL;

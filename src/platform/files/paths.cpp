@@ -1,8 +1,12 @@
 // Native paths from the program's backslash paths, with case-insensitive component matching.
 #include "platform/files/paths.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
@@ -72,4 +76,27 @@ std::string ExecutableFolder()
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+bool SyncToDisk(const std::string& nativePath)
+{
+    // Read-only is enough: the flush is of the file, not of this descriptor's writes.
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+long CurrentProcessId()
+{
+    return static_cast<long>(::getpid());
+}
+
+bool IsProcessRunning(long pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }

@@ -1,4 +1,5 @@
-// Paths: the program's own strings use backslashes; these helpers make native paths of them.
+// Paths: the program's own strings use backslashes; these helpers make native paths of them. Also the few file
+// and process queries that the durable saves and their temporary files need.
 #pragma once
 #include <string>
 
@@ -9,3 +10,10 @@ std::string NativePath(const std::string& path);
 
 // The folder that holds the running executable, with a trailing '/'; empty when it cannot be read.
 std::string ExecutableFolder();
+
+// Brings a file's data, or a folder's entries (a rename in it), to the disk; false when the system cannot.
+bool SyncToDisk(const std::string& nativePath);
+
+// This process's id, and whether a process of an id still runs (one of another user counts as running).
+long CurrentProcessId();
+bool IsProcessRunning(long pid);

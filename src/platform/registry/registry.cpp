@@ -1,9 +1,10 @@
-// The registry on one text file: read whole when a key opens, rewritten atomically on every write.
+// The registry on one text file: read whole when a key opens, rewritten atomically when a key that set
+// values closes.
 //
 // Index:
 //   [File format]   text form of keys and values, escapes
 //   [File access]   path, reading (damaged files set aside), atomic writing
-//   [Calls]         RegCreateKeyEx, RegQueryValueEx, RegSetValueEx, RegCloseKey
+//   [Calls]         RegCreateKeyEx, RegQueryValueEx, RegSetValueEx, RegCloseKey (which writes)
 //
 // The file:
 //   Pulsemill Registry 1
@@ -45,11 +46,14 @@ struct RegistryKey
         std::string data; // the exact bytes
     };
     std::vector<Value> values;
+    // Set through this key and differing from what the file held; written when the key closes.
+    std::vector<Value> pending;
+    bool writable = true;
 };
 
 namespace {
 
-RegistryKey g_localMachine{"HKEY_LOCAL_MACHINE", {}};
+RegistryKey g_localMachine{"HKEY_LOCAL_MACHINE", {}, {}, true};
 
 } // namespace
 
@@ -255,7 +259,7 @@ bool ParseDocument(const std::string& text, Document& doc, int& badLine)
             const std::string path = line.substr(1, line.size() - 2);
             current = FindNamed(doc.keys, &Document::Key::path, path);
             if (!current) {
-                doc.keys.push_back({path, {}});
+                doc.keys.push_back({path, {}, {}, true});
                 current = &doc.keys.back();
             }
             continue;
@@ -464,6 +468,7 @@ LONG RegCreateKeyEx(HKEY parent, const char* subKey, HKEY* result)
     LoadedFile loaded = LoadFile(RegistryFilePath());
     if (Document::Key* stored = FindNamed(loaded.doc.keys, &Document::Key::path, key->path))
         key->values = std::move(stored->values);
+    key->writable = loaded.writable;
     *result = key;
     return ERROR_SUCCESS;
 }
@@ -502,31 +507,30 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const uint8_t* data, 
         return ERROR_ACCESS_DENIED;
     if ((type != REG_DWORD && type != REG_SZ) || (type == REG_DWORD && size != 4) || (!data && size > 0))
         return ERROR_INVALID_PARAMETER;
+    if (!key->writable)
+        return ERROR_ACCESS_DENIED;
 
     Value value{name ? name : "", type, data ? std::string(reinterpret_cast<const char*>(data), size) : ""};
     if (type == REG_SZ && (value.data.empty() || value.data.back() != '\0'))
         value.data += '\0';
 
-    // Built on the file as it is now, so values written through other open keys are kept.
-    std::lock_guard<std::mutex> hold(FileLock());
-    const std::string path = RegistryFilePath();
-    LoadedFile loaded = LoadFile(path);
-    if (!loaded.writable)
-        return ERROR_ACCESS_DENIED;
-    Document::Key* stored = FindNamed(loaded.doc.keys, &Document::Key::path, key->path);
-    if (!stored) {
-        loaded.doc.keys.push_back({key->path, {}});
-        stored = &loaded.doc.keys.back();
-    }
-    if (Value* old = FindNamed(stored->values, &Value::name, value.name)) {
+    Value* old = FindNamed(key->values, &Value::name, value.name);
+    if (old && old->type == value.type && old->data == value.data)
+        return ERROR_SUCCESS; // the file holds it already: nothing to write
+    if (old) {
+        // The stored spelling of the name stays, as it would on a case-insensitive store.
+        value.name = old->name;
         old->type = value.type;
         old->data = value.data;
     } else {
-        stored->values.push_back(value);
+        key->values.push_back(value);
     }
-    if (!WriteFileAtomically(path, PrintDocument(loaded.doc)))
-        return ERROR_ACCESS_DENIED;
-    key->values = stored->values;
+    if (Value* waiting = FindNamed(key->pending, &Value::name, value.name)) {
+        waiting->type = value.type;
+        waiting->data = std::move(value.data);
+    } else {
+        key->pending.push_back(std::move(value));
+    }
     return ERROR_SUCCESS;
 }
 
@@ -534,7 +538,31 @@ LONG RegCloseKey(HKEY key)
 {
     if (!key)
         return ERROR_INVALID_HANDLE;
-    if (key != HKEY_LOCAL_MACHINE)
-        delete key;
-    return ERROR_SUCCESS;
+    if (key == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    LONG result = ERROR_SUCCESS;
+    if (!key->pending.empty()) {
+        // Built on the file as it is now, so values written through other open keys are kept.
+        std::lock_guard<std::mutex> hold(FileLock());
+        const std::string path = RegistryFilePath();
+        LoadedFile loaded = LoadFile(path);
+        Document::Key* stored = FindNamed(loaded.doc.keys, &Document::Key::path, key->path);
+        if (!stored) {
+            loaded.doc.keys.push_back({key->path, {}, {}, true});
+            stored = &loaded.doc.keys.back();
+        }
+        for (Value& value : key->pending) {
+            // A name set again in other letters keeps the spelling the file has.
+            if (Value* old = FindNamed(stored->values, &Value::name, value.name)) {
+                old->type = value.type;
+                old->data = std::move(value.data);
+            } else {
+                stored->values.push_back(std::move(value));
+            }
+        }
+        if (!loaded.writable || !WriteFileAtomically(path, PrintDocument(loaded.doc)))
+            result = ERROR_ACCESS_DENIED;
+    }
+    delete key;
+    return result;
 }

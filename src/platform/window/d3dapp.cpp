@@ -30,6 +30,8 @@
 
 namespace {
 
+constexpr uint64_t kMicrosecondsPerMillisecond = 1000;
+
 // The pictures that stand in for the splash bitmap and icon resources.
 const char* ResourceFile(int resourceId)
 {
@@ -363,22 +365,48 @@ void CD3DApplication::OnDestroy()
 int CD3DApplication::Run()
 {
     // Always active: frames and sound go on while the window is minimised or moved.
+    m_framePacer.SetRefreshRate(GetRefreshRate(WindowFromHandle(m_hWnd)));
     MSG message;
+    // A message put back waits at the front of the queue for the next frame; after that frame it goes through,
+    // whatever it replaces, so that nothing waits twice (a lost device draws no frame).
+    bool holding = false;
+    bool release = false;
     for (;;) {
-        if (PeekMessage(&message, m_hWnd)) {
+        if (!holding && PeekMessage(&message, m_hWnd)) {
             if (message.message == WM_QUIT)
                 break;
-            const LRESULT answer = MsgProc(message.hwnd, message.message, message.wParam, message.lParam);
-            // The desktop asked to end the program and may: quit as a close would.
-            if (message.message == WM_QUERYENDSESSION && answer != 0 && !m_bDestroyed)
-                PostMessage(m_hWnd, WM_DESTROY, 0, 0);
-            continue;
+            if (!release && MessageWaitsForFrame(message)) {
+                PutBackMessage(message);
+                holding = true;
+            } else {
+                release = false;
+                const LRESULT answer = MsgProc(message.hwnd, message.message, message.wParam, message.lParam);
+                // The desktop asked to end the program and may: quit as a close would.
+                if (message.message == WM_QUERYENDSESSION && answer != 0 && !m_bDestroyed)
+                    PostMessage(m_hWnd, WM_DESTROY, 0, 0);
+                continue;
+            }
         }
         if (m_bDeviceLost)
             Sleep(100);
+        // Until the frame is due the loop sleeps; a new message wakes it, unless one is already held back.
+        const uint64_t wait = m_bDeviceLost ? 0 : m_framePacer.TimeUntilDue(FramePacer::Now());
+        if (wait >= kMicrosecondsPerMillisecond) {
+            const auto ms = static_cast<uint32_t>(wait / kMicrosecondsPerMillisecond);
+            if (holding)
+                Sleep(ms);
+            else
+                WaitForMessage(ms);
+            continue;
+        }
+        m_framePacer.FrameStarted(FramePacer::Now());
         if (FAILED(Render3DEnvironment()) && !m_bDeviceLost) {
             AlertBox("The frame could not be drawn; the program will close.\n");
             PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+        }
+        if (holding) {
+            holding = false;
+            release = true;
         }
     }
     WriteDebugLog("The message loop ends after %u frames\n", m_frameCount);

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "d3d9.h"
+#include "platform/window/frame_pacer.h"
 #include "platform/win32.h"
 
 struct SplashBitmap;
 struct SplashFont;
 struct SDL_Window;
+struct MSG;
 
 class CD3DApplication
 {
@@ -56,6 +58,9 @@ protected:
     virtual void OnDestroying() {}
     // The device was reset and RestoreDeviceObjects has run: what a reset loses is made again here.
     virtual void OnDeviceReset() {}
+    // Whether a message taken from the queue must wait until a frame has been drawn, because it would replace
+    // input that no frame has read yet. The loop then draws the next frame first; a message waits once.
+    virtual bool MessageWaitsForFrame(const MSG& /*message*/) { return false; }
 
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
     virtual void UpdateStats();
@@ -102,6 +107,8 @@ protected:
     std::string m_strFrameStats;
     float m_fFPS = 0.0f;
     uint32_t m_frameCount = 0;
+    // Frames no faster than the display refreshes.
+    FramePacer m_framePacer;
     bool m_bNeedDepthBuffer = false;
     bool m_bMixedVertexProcessingOK = true;
 

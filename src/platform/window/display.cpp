@@ -39,3 +39,12 @@ bool GetWorkArea(int* x, int* y, int* width, int* height)
     *height = area.h;
     return true;
 }
+
+int GetRefreshRate(SDL_Window* window)
+{
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_DisplayMode mode;
+    if (!StartVideo() || SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}

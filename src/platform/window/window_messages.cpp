@@ -234,6 +234,19 @@ bool PeekMessage(MSG* message, HWND window)
     }
 }
 
+void PutBackMessage(const MSG& message)
+{
+    Queue().push_front(message);
+}
+
+bool WaitForMessage(uint32_t timeoutMs)
+{
+    if (!Queue().empty())
+        return true;
+    // A null event leaves the event in SDL's queue for PeekMessage to translate.
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
+}
+
 void ClearMessageQueue()
 {
     Queue().clear();

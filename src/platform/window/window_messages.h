@@ -1,6 +1,7 @@
 // The message queue: SDL events turned into Win32-shaped window messages, and messages posted by the
 // program itself, drained by the application's loop.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -26,6 +27,12 @@ void PostQuitMessage(int exitCode);
 
 // Takes the next waiting message without waiting: posted ones first, then translated SDL events.
 bool PeekMessage(MSG* message, HWND window);
+
+// Puts a message taken with PeekMessage back at the front, to be taken first again.
+void PutBackMessage(const MSG& message);
+
+// Waits at most timeoutMs for a message (posted, or an SDL event); whether one waits.
+bool WaitForMessage(uint32_t timeoutMs);
 
 // Forgets every posted message (a new application run starts with an empty queue).
 void ClearMessageQueue();
