@@ -72,6 +72,8 @@ TEST(ConfigurationInTheProgram, AToolTipModeAndAShortcutConfirmedAreFollowedAtOn
     ConstructStaticGlobals();
     {
         ConfigApp app;
+        // Straight onto the track screen, not the main menu.
+        GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
         ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
         app.Frames(2);
         app.Key('O');
@@ -110,6 +112,8 @@ TEST(ConfigurationInTheProgram, AToolTipModeAndAShortcutConfirmedAreFollowedAtOn
     EXPECT_EQ(GetPrefVal(SETTING_TOOL_TIPS)->value, 1);
     EXPECT_EQ(GetGlobalScope().toolTip.mode, 1u);
     ConfigApp again;
+    // Straight onto the track screen, not the main menu.
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     ASSERT_EQ(again.Create(nullptr, 109, 105), S_OK);
     EXPECT_EQ(again.GetShortcutTable().MatchKeyDown('Q'), ACTION_PLAY);
     EXPECT_EQ(again.GetShortcutTable().MatchKeyDown(VK_RETURN), -1);

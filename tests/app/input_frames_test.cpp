@@ -9,6 +9,7 @@
 #include "app/my_d3d_application.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "core/global_scope_settings.h"
 #include "core/input_state.h"
 #include "platform/time/timer.h"
 #include "platform/window/messages.h"
@@ -62,6 +63,8 @@ TEST(InputFrames, ClicksAndCharactersQuickerThanAFrameEachReachAFrame)
 {
     InputRecordingApp app;
     app.closeAfterFrames = 12;
+    // Straight onto the track screen, not the main menu.
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     const HWND window = app.GetWindow();
     // A double click and three typed characters, all waiting before a single frame is drawn, then a move
@@ -132,6 +135,8 @@ TEST(InputFrames, InputThatReplacesNothingArrivesInOneFrame)
 {
     InputRecordingApp app;
     app.closeAfterFrames = 3;
+    // Straight onto the track screen, not the main menu.
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     const HWND window = app.GetWindow();
     PostMessage(window, WM_MOUSEMOVE, 0, At(200, 220));
