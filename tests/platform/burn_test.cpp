@@ -177,8 +177,10 @@ TEST_F(BurnImage, TracksReadBackSampleForSampleInOrderWithTheirPauses)
     EXPECT_EQ(TrackEntryLBA(toc.TrackData[3]), expectedStart);
 }
 
-TEST_F(BurnImage, AbortLeavesAClearMessageAndNoImage)
+TEST_F(BurnImage, AbortLeavesAClearMessageAndTheFormerImageUntouched)
 {
+    WriteWholeFile(cue_, "former cue");
+    WriteWholeFile(TestFolder() + "disc.bin", "former bin");
     WavSpec spec;
     spec.frames = 120 * 44100;
     spec.extraChunk = false;
@@ -206,7 +208,9 @@ TEST_F(BurnImage, AbortLeavesAClearMessageAndNoImage)
     const BurnEvent& error = events[events.size() - 2];
     EXPECT_EQ(error.kind, kBurnEventError);
     EXPECT_NE(error.text1.find("cancelled"), std::string::npos) << error.text1;
-    for (const char* name : {"disc.cue", "disc.bin", "disc.cue.part", "disc.bin.part"})
+    EXPECT_EQ(ReadWholeFile(cue_), "former cue");
+    EXPECT_EQ(ReadWholeFile(TestFolder() + "disc.bin"), "former bin");
+    for (const char* name : {"disc.cue.part", "disc.bin.part"})
         EXPECT_FALSE(std::filesystem::exists(TestFolder() + name)) << name;
 }
 

@@ -30,8 +30,15 @@ struct Libburn
             return;
         burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("SORRY"),
                                  const_cast<char*>("pulsemill: "));
-        while (!burn_drive_scan(&infos, &count))
+        // 0 means the scan is still running; below 0 it failed and lists nothing.
+        int scanned = 0;
+        while ((scanned = burn_drive_scan(&infos, &count)) == 0)
             usleep(100000);
+        if (scanned < 0)
+        {
+            WriteDebugLog("libburn found no drives (scan failed)");
+            count = 0;
+        }
     }
     ~Libburn()
     {
