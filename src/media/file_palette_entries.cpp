@@ -21,7 +21,6 @@
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
-#include "fx/plugin_manager.h"
 #include "gfx/font.h"
 #include "media/file_info_list.h"
 #include "media/file_manager_archive.h"
@@ -347,10 +346,10 @@ void cWavListEntry::AddToPalette()
     Palette<cSamplePaletteEntry>* palette = GetGlobalScope().samplePalette;
     if (loadState_.load() == LOAD_RUNNING || !loaded_ || !palette)
         return;
-    // TODO(wire): Palette::LimitSampleMemory(loaded_), then Palette::AddSample in place of Add and the broadcast
-    palette->Add(loaded_);
+    // Room is made first: idle samples move out to their swap files. Adding tells every plug-in.
+    palette->LimitSampleMemory(loaded_);
+    palette->AddSample(loaded_);
     loaded_ = nullptr;
-    GetPluginManager().BroadcastSamplesChanged();
     cFileInfoListEntry::Activate();
 }
 
