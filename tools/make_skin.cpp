@@ -1023,6 +1023,28 @@ void DrawConfigLogo(Canvas& c, const SpriteSpec& spec, float scale)
     }
 }
 
+// The main menu's pieces: the side frames ("left", "right": a dark column with a lit inner edge) and the entry
+// plates ("plate": a face with the accent stripe at its left end, where the label starts).
+void DrawMainMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    if (spec.state == "left" || spec.state == "right") {
+        const bool left = spec.state == "left";
+        c.Fill([](float, float) { return true; }, Vertical(Rgb(0x2A2E35), Rgb(0x1A1D22), 0.0f, h));
+        c.Fill([&](float x, float) { return left ? x >= w - 2.0f * scale : x < 2.0f * scale; }, Solid(kAccentBottom));
+        return;
+    }
+    const float r = 6.0f * scale;
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, r};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    const Box face = outer.Inset(1.0f);
+    c.Fill(InsideOf(face), Vertical(kFaceTop, kFaceBottom, 0.0f, h));
+    const float stripe = 30.0f * scale;
+    c.Fill([&](float x, float y) { return face.Contains(x, y) && x >= stripe && x < stripe + 4.0f * scale; },
+           Vertical(kAccentTop, kAccentBottom, 0.0f, h));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -1099,6 +1121,8 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawSliderBox(c, scale);
     else if (spec.kind == "logo")
         DrawConfigLogo(c, spec, scale);
+    else if (spec.kind == "mainmenu")
+        DrawMainMenuPiece(c, spec, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

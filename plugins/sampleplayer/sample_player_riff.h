@@ -33,8 +33,9 @@ static_assert(sizeof(SamplePlayerRiff) == 440);
 // (without its folder, whatever its case), so every clip that plays the same sound shows the same colour.
 inline uint32_t SampleClipColour(const char* samplePath)
 {
-    static constexpr uint32_t kColours[] = {0xFF3FA9F5, 0xFFF5A623, 0xFF7ED321, 0xFFD0021B, 0xFFBD10E0,
-                                            0xFF50E3C2, 0xFFF8E71C, 0xFFFF6F91, 0xFF9B9B9B, 0xFF4A90E2};
+    // Twelve, so that the samples that ship all differ.
+    static constexpr uint32_t kColours[] = {0xFF3FA9F5, 0xFFF5A623, 0xFF7ED321, 0xFFD0021B, 0xFFBD10E0, 0xFF50E3C2,
+                                            0xFFF8E71C, 0xFFFF6F91, 0xFF9B9B9B, 0xFF4A90E2, 0xFF7B68EE, 0xFFE67E22};
     const char* name = samplePath ? samplePath : "";
     for (const char* p = name; *p; ++p) {
         if (*p == '\\' || *p == '/')

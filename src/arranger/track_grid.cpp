@@ -30,6 +30,8 @@
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
+#include "core/input_state.h"
+#include "core/key_shortcuts.h"
 #include "core/layout_scripts.h"
 #include "core/script.h"
 #include "core/sound_fx_manager.h"
@@ -180,6 +182,7 @@ TrackGrid::~TrackGrid()
     delete bottomBarSlidOut_;
     delete bottomBarSlidIn_;
     delete goToSampleStudio_;
+    delete mainMenuShower_;
 }
 
 void TrackGrid::Build()
@@ -311,20 +314,48 @@ void TrackGrid::Render(float atX, float atY)
 {
     // The song is rendered here: nothing sounds while the root screen is not drawn.
     GetSoundDriver().Pump();
-    // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
-    bottomBarRamp_.Update();
-    panelRamp_.Update();
+    DrawFrame(atX, atY, true);
+}
+
+void TrackGrid::RenderSnapshot(float atX, float atY)
+{
     GlobalScope& scope = GetGlobalScope();
-    // The track screen's text is drawn font by font rather than glyph by glyph.
-    BatchRenderer* textBatch = trackScreenShown_ ? scope.batchRenderer : nullptr;
-    if (textBatch)
-        textBatch->BeginText();
+    // Drawn once more in the same frame, the screen must not take the frame's input or run its shortcuts again.
+    const bool wasLive = scope.inputState.live != 0;
+    scope.inputState.SetLive(false);
+    KeyShortcutTable* table = scope.keyShortcuts;
+    Preferences::cKeyShortcut* pressed = table ? table->pressedMatch : nullptr;
+    Preferences::cKeyShortcut* released = table ? table->releasedMatch : nullptr;
+    if (table) {
+        table->pressedMatch = nullptr;
+        table->releasedMatch = nullptr;
+    }
+    DrawFrame(atX, atY, false);
+    if (table) {
+        table->pressedMatch = pressed;
+        table->releasedMatch = released;
+    }
+    scope.inputState.SetLive(wasLive);
+}
+
+void TrackGrid::DrawFrame(float atX, float atY, bool live)
+{
+    // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
+    if (live) {
+        bottomBarRamp_.Update();
+        panelRamp_.Update();
+    }
+    GlobalScope& scope = GetGlobalScope();
+    // The track screen's glyphs and sprites are drawn a batch a texture rather than one draw call each.
+    BatchRenderer* collecting = trackScreenShown_ ? scope.batchRenderer : nullptr;
+    if (collecting)
+        collecting->BeginCollecting();
     if (topBar_)
         topBar_->Render(0.0f, 0.0f);
     // The top bar may have switched to a tool screen, whose drawing changes the device's states itself.
-    if (textBatch && !trackScreenShown_) {
-        textBatch->EndText();
-        textBatch = nullptr;
+    if (collecting && !trackScreenShown_) {
+        collecting->EndCollecting();
+        collecting = nullptr;
     }
     if (trackScreenShown_) {
         DrawTimes(0.0f, 0.0f);
@@ -336,13 +367,14 @@ void TrackGrid::Render(float atX, float atY)
     } else if (currentToolScreen_) {
         currentToolScreen_->Render(0.0f, toolScreenY_);
     }
-    SendSwing();
+    if (live)
+        SendSwing();
     x = atX;
     y = atY;
     // The meters go over everything else.
     children.RenderAll(atX, atY);
-    if (textBatch)
-        textBatch->EndText();
+    if (collecting)
+        collecting->EndCollecting();
 }
 
 void TrackGrid::SendSwing()
@@ -361,7 +393,7 @@ void TrackGrid::SendSwing()
 void TrackGrid::RenderPanel()
 {
     gridHeight_ = panelOffset_;
-    FlushText();
+    FlushCollected();
     ResetViewport();
     const float panelTop = gridTop_ + panelOffset_ + 2.0f;
     // TODO(wire): the clip archive (mode 1) and the sample studio (mode 4) drawn at the same place
@@ -805,6 +837,18 @@ void TrackGrid::SendStopButtonOff()
         SendToBottomBar(BAR_STOP, 0);
     else if (arranger_)
         arranger_->StopPlayback(true);
+}
+
+void TrackGrid::SetMainMenuShower(TFunctor* shower)
+{
+    delete mainMenuShower_;
+    mainMenuShower_ = shower;
+}
+
+void TrackGrid::ShowMainMenu()
+{
+    if (mainMenuShower_)
+        mainMenuShower_->Call(this, nullptr);
 }
 
 void TrackGrid::RenderBackdrop()

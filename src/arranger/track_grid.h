@@ -83,6 +83,12 @@ public:
     cMasterEffects* GetMasterEffects() const { return masterEffects_; }
     bool IsAnimating() const;
     void RenderBackdrop();
+    // The frame's drawing without its work: no sound pumped, no ramp moved, no input taken, no shortcut run. The
+    // main menu's snapshot draws the screen so.
+    void RenderSnapshot(float atX, float atY);
+    // How the top bar's menu button shows the main menu once the switch is accepted; the application's. Owned.
+    void SetMainMenuShower(TFunctor* shower);
+    void ShowMainMenu();
     void PauseBackdrop(bool on);
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DeleteDeviceObjects();
@@ -126,6 +132,7 @@ private:
     uint32_t OnBottomBarSlidOut(void* sender, void* data);
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
+    void DrawFrame(float atX, float atY, bool live);
     void RenderPanel();
     // What the shown panel had open is closed (the editor leaves its clip).
     void ClosePanelContent();
@@ -182,4 +189,5 @@ private:
     TFunctor* goToSampleStudio_ = nullptr;
     uint8_t backdropEnabled_ = 1;
     cMasterEffects* masterEffects_ = nullptr; // panel 2
+    TFunctor* mainMenuShower_ = nullptr;
 };

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "core/global_scope.h"
-#include "gfx/sprite.h"
-#include "gfx/sprite_batch.h"
 #include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
 
 namespace {
+
+// Collected quads this close after each other on one line share a box.
+constexpr float kAreaJoinGap = 4.0f;
 
 constexpr UINT kVertexStride = sizeof(BatchVertex);
 constexpr UINT kQuadBufferBytes = 4 * kVertexStride;
@@ -86,7 +87,6 @@ BatchRenderer::BatchRenderer()
 BatchRenderer::~BatchRenderer()
 {
     Release();
-    delete text_;
 }
 
 void BatchRenderer::Release()
@@ -145,7 +145,8 @@ bool BatchRenderer::FillQuadBuffer(const BatchVertex* vertices, UINT count)
 void BatchRenderer::DrawImmediate(IDirect3DTexture9* texture, const BatchVertex* vertices, UINT count,
                                   D3DPRIMITIVETYPE type, UINT primitives)
 {
-    if (!textAreas_.empty()) {
+    // Drawn at once, so whatever collected lies under it goes first.
+    if (!collected_.empty()) {
         float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
         for (UINT i = 1; i < count; ++i) {
             x0 = std::min(x0, vertices[i].x);
@@ -153,7 +154,8 @@ void BatchRenderer::DrawImmediate(IDirect3DTexture9* texture, const BatchVertex*
             x1 = std::max(x1, vertices[i].x);
             y1 = std::max(y1, vertices[i].y);
         }
-        FlushTextUnder(x0, y0, x1 + 1.0f, y1 + 1.0f);
+        if (CollectedUnder(0, x0, y0, x1 + 1.0f, y1 + 1.0f))
+            FlushCollected();
     }
     if (!device || !FillQuadBuffer(vertices, count))
         return;
@@ -164,6 +166,10 @@ void BatchRenderer::DrawImmediate(IDirect3DTexture9* texture, const BatchVertex*
 void BatchRenderer::DrawTexturedQuad(IDirect3DTexture9* texture, const float* destination,
                                      const float* textureRect, uint32_t argb)
 {
+    if (collectDepth_ > 0 && !flushing_ && texture) {
+        Collect(texture, destination, textureRect, argb);
+        return;
+    }
     BatchVertex corners[4];
     BoxCorners(corners, destination[0], destination[1], destination[2], destination[3], argb, textureRect);
     DrawImmediate(texture, corners, 4, D3DPT_TRIANGLEFAN, 2);
@@ -249,9 +255,9 @@ void BatchRenderer::DrawRectOutline(const float* rect, uint32_t argb)
 
 void BatchRenderer::BeginBatch(TextureSlot* slot)
 {
-    // A batch's quads cannot wait for the text, so the text goes first.
-    if (!flushingText_)
-        FlushText();
+    // A batch's quads cannot wait for what is collected, so that goes first.
+    if (!flushing_)
+        FlushCollected();
     batchVertices = 0;
     batchPointer = nullptr;
     if (!device || !batchBuffer)
@@ -345,69 +351,100 @@ void BatchRenderer::EndBatch()
     batchVertices = 0;
 }
 
-// [SECTION] Text
+// [SECTION] Collecting
 
-void BatchRenderer::BeginText()
+void BatchRenderer::BeginCollecting()
 {
-    ++textDepth_;
+    ++collectDepth_;
 }
 
-void BatchRenderer::EndText()
+void BatchRenderer::EndCollecting()
 {
-    FlushText();
-    if (textDepth_ > 0)
-        --textDepth_;
+    FlushCollected();
+    if (collectDepth_ > 0)
+        --collectDepth_;
 }
 
-void BatchRenderer::FlushText()
+int BatchRenderer::SuspendCollecting()
 {
-    if (!text_ || text_->GetQuadCount() == 0 || flushingText_)
+    FlushCollected();
+    const int depth = collectDepth_;
+    collectDepth_ = 0;
+    return depth;
+}
+
+void BatchRenderer::ResumeCollecting(int depth)
+{
+    collectDepth_ = depth;
+}
+
+void BatchRenderer::FlushCollected()
+{
+    if (collected_.empty() || flushing_)
         return;
-    flushingText_ = true;
-    text_->Flush(this);
-    textAreas_.clear();
-    flushingText_ = false;
+    flushing_ = true;
+    for (CollectedTexture& bucket : collected_) {
+        TextureSlot slot{};
+        slot.texture = bucket.texture;
+        BeginBatch(&slot);
+        for (const CollectedQuad& quad : bucket.quads)
+            AddQuad(quad.destination, quad.textureRect, quad.argb);
+        EndBatch();
+    }
+    collected_.clear();
+    flushing_ = false;
 }
 
-void BatchRenderer::FlushTextUnder(float x0, float y0, float x1, float y1)
+bool BatchRenderer::CollectedUnder(size_t firstBucket, float x0, float y0, float x1, float y1) const
 {
-    for (const std::array<float, 4>& area : textAreas_) {
-        if (x0 < area[2] && area[0] < x1 && y0 < area[3] && area[1] < y1) {
-            FlushText();
+    for (size_t i = firstBucket; i < collected_.size(); ++i)
+        for (const std::array<float, 4>& area : collected_[i].areas)
+            if (x0 < area[2] && area[0] < x1 && y0 < area[3] && area[1] < y1)
+                return true;
+    return false;
+}
+
+void BatchRenderer::Collect(IDirect3DTexture9* texture, const float* destination, const float* textureRect,
+                            uint32_t argb)
+{
+    const float x0 = std::min(destination[0], destination[2]);
+    const float x1 = std::max(destination[0], destination[2]);
+    const float y0 = std::min(destination[1], destination[3]);
+    const float y1 = std::max(destination[1], destination[3]);
+    // Textures are drawn in the order they were first collected. A quad over something collected for a later
+    // texture would come out under it, so what is collected goes first.
+    size_t index = 0;
+    while (index < collected_.size() && collected_[index].texture != texture)
+        ++index;
+    if (CollectedUnder(index + 1, x0, y0, x1, y1)) {
+        FlushCollected();
+        index = 0;
+    }
+    if (index == collected_.size())
+        collected_.push_back(CollectedTexture{texture, {}, {}});
+    CollectedTexture& bucket = collected_[index];
+    CollectedQuad quad{};
+    std::copy(destination, destination + 4, quad.destination);
+    std::copy(textureRect, textureRect + 4, quad.textureRect);
+    quad.argb = argb;
+    bucket.quads.push_back(quad);
+    // Quads of one line (the glyphs of a text, a row of sprites) widen one box rather than add one each.
+    if (!bucket.areas.empty()) {
+        std::array<float, 4>& last = bucket.areas.back();
+        if (last[1] == y0 && last[3] == y1 && x0 >= last[0] && x0 <= last[2] + kAreaJoinGap) {
+            last[2] = std::max(last[2], x1);
             return;
         }
     }
-}
-
-void BatchRenderer::DrawGlyph(const Sprite& glyph, float x, float y, uint32_t argb)
-{
-    if (textDepth_ == 0 || flushingText_) {
-        glyph.Draw(x, y, argb);
-        return;
-    }
-    if (!text_)
-        text_ = new SpriteBatch;
-    const auto right = x + static_cast<float>(glyph.GetWidth());
-    const auto bottom = y + static_cast<float>(glyph.GetHeight());
-    // Glyphs of one line follow each other: they widen the run's box rather than add one.
-    if (!textAreas_.empty()) {
-        std::array<float, 4>& last = textAreas_.back();
-        if (last[1] == y && last[3] == bottom && x >= last[0] && x <= last[2] + 4.0f) {
-            last[2] = std::max(last[2], right);
-            text_->AddScaled(glyph, x, y, 1.0f, 1.0f, argb);
-            return;
-        }
-    }
-    textAreas_.push_back({x, y, right, bottom});
-    text_->AddScaled(glyph, x, y, 1.0f, 1.0f, argb);
+    bucket.areas.push_back({x0, y0, x1, y1});
 }
 
 // [SECTION] Free wrappers
 
-void FlushText()
+void FlushCollected()
 {
     if (BatchRenderer* renderer = GetGlobalScope().batchRenderer)
-        renderer->FlushText();
+        renderer->FlushCollected();
 }
 
 void DrawColouredQuad(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,

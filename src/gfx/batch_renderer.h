@@ -7,13 +7,12 @@
 // The texture is set on the device only when it differs from the one this renderer set last.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "d3d9.h"
 
-class Sprite;
-class SpriteBatch;
 class TextureSlot;
 
 // The vertex of all 2D drawing: position with reciprocal w, colour, one texture coordinate pair.
@@ -74,15 +73,18 @@ public:
     void AddCornerQuad(const float* corners, const float* uv, uint32_t argb);
     void EndBatch();
 
-    // Text between BeginText and EndText is collected and drawn texture by texture, so its draw calls follow
-    // the fonts, not the glyphs. The collected text is drawn first whenever something is drawn over it, before
-    // a batch, and at EndText; code that changes the device's states itself (viewport, sampler, render target)
-    // calls FlushText before. Outside, every glyph is drawn at once.
-    void BeginText();
-    void EndText();
-    void FlushText();
-    // One glyph of a text at (x, y), its own size.
-    void DrawGlyph(const Sprite& glyph, float x, float y, uint32_t argb);
+    // Textured quads drawn between BeginCollecting and EndCollecting are collected and drawn a batch a texture,
+    // so that draw calls follow the textures (font sheets, sprite sheets), not the glyphs and sprites. The order
+    // on the screen is kept: what is collected is drawn first whenever something would come out under it (a
+    // quad drawn at once over it, a quad over something of a texture collected later), before any batch, and at
+    // EndCollecting. Code that changes the device's states itself (viewport, sampler, render target) calls
+    // FlushCollected before, and suspends collecting while it draws into a texture.
+    void BeginCollecting();
+    void EndCollecting();
+    void FlushCollected();
+    // The collecting depth, after drawing what is collected; ResumeCollecting gives it back.
+    int SuspendCollecting();
+    void ResumeCollecting(int depth);
 
     IDirect3DVertexBuffer9* quadBuffer;
     IDirect3DDevice9* device;
@@ -102,17 +104,29 @@ private:
     // Draws the open batch and starts it again; false when a step fails (the caller says which).
     HRESULT FlushBatch();
     bool forgetTexture_ = true; // no texture set since RestoreStates
-    // Draws the collected text when the box {x0, y0, x1, y1} overlaps it.
-    void FlushTextUnder(float x0, float y0, float x1, float y1);
+    struct CollectedQuad
+    {
+        float destination[4];
+        float textureRect[4];
+        uint32_t argb;
+    };
+    struct CollectedTexture
+    {
+        IDirect3DTexture9* texture;
+        std::vector<CollectedQuad> quads;
+        std::vector<std::array<float, 4>> areas; // boxes the quads cover, a line of them each
+    };
+    void Collect(IDirect3DTexture9* texture, const float* destination, const float* textureRect, uint32_t argb);
+    // Whether the box {x0, y0, x1, y1} overlaps what is collected for the textures from firstBucket on.
+    bool CollectedUnder(size_t firstBucket, float x0, float y0, float x1, float y1) const;
 
-    SpriteBatch* text_ = nullptr; // owned; the collected glyphs
-    std::vector<std::array<float, 4>> textAreas_; // boxes the collected glyphs cover, a run of glyphs each
-    int textDepth_ = 0;
-    bool flushingText_ = false;
+    std::vector<CollectedTexture> collected_; // in the order the textures were first collected
+    int collectDepth_ = 0;
+    bool flushing_ = false;
 };
 
-// FlushText on the global scope's renderer.
-void FlushText();
+// FlushCollected on the global scope's renderer.
+void FlushCollected();
 
 // The same drawing on the global scope's renderer.
 void DrawColouredQuad(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,

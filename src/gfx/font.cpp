@@ -15,7 +15,6 @@
 
 #include "core/global_scope.h"
 #include "core/tfunctor.h"
-#include "gfx/batch_renderer.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_manager.h"
 #include "platform/log/debug_log.h"
@@ -266,8 +265,7 @@ float Font::DrawSpan(float x, float y, const char* begin, const char* end, uint3
             FontGlyphPosition position{x, y, p, lineNumber};
             glyphCallback->Call(nullptr, &position);
         } else if (!measureOnly) {
-            if (BatchRenderer* renderer = GetGlobalScope().batchRenderer)
-                renderer->DrawGlyph(*glyph, x, y, argb);
+            glyph->Draw(x, y, argb);
         }
         x += GlyphWidth(*p, flags) + spacing;
         if (*p == ' ') {

@@ -338,7 +338,7 @@ std::string cWavListEntry::GetItemName() const
 bool cWavListEntry::IsItemNameFree() const
 {
     const Palette<cSamplePaletteEntry>* palette = GetGlobalScope().samplePalette;
-    return !palette || !palette->FindByName(GetItemName().c_str());
+    return !palette || !palette->FindSample(GetItemName().c_str());
 }
 
 void cWavListEntry::AddToPalette()

@@ -218,10 +218,11 @@ TEST_F(BatchTest, TexturesModulateAndBlendWithTheVertexColour)
 }
 
 
-// Text collected between BeginText and EndText: runs of one sheet drawn apart from a box between them come out as
-// one draw call at the end, a box drawn over collected text has the text drawn first, and outside a text batch
-// a glyph is drawn at once.
-TEST_F(BatchTest, TextIsDrawnSheetBySheetAndBeforeWhatCoversIt)
+// Sprites collected between BeginCollecting and EndCollecting: sprites of one sheet drawn apart from a box between
+// them come out as one draw call at the end, a box drawn over collected sprites has them drawn first, a sprite of
+// an earlier sheet over one of a later sheet has the later one drawn first, and outside collecting a sprite is
+// drawn at once.
+TEST_F(BatchTest, SpritesAreDrawnSheetBySheetInTheirOrderOnTheScreen)
 {
     IDirect3DTexture9* sheet = Texture(kWhite);
     TextureSlot slot = Slot(sheet);
@@ -232,31 +233,49 @@ TEST_F(BatchTest, TextIsDrawnSheetBySheetAndBeforeWhatCoversIt)
     ASSERT_EQ(glyph.GetWidth(), 2);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
 
-    Renderer().BeginText();
-    Renderer().DrawGlyph(glyph, 10, 10, kWhite);
-    Renderer().DrawGlyph(glyph, 12, 10, kWhite);
+    Renderer().BeginCollecting();
+    glyph.Draw(10, 10, kWhite);
+    glyph.Draw(12, 10, kWhite);
     Renderer().FillRect(std::array<float, 4>{100, 100, 10, 10}.data(), kWhite);
-    Renderer().DrawGlyph(glyph, 50, 50, kWhite);
+    glyph.Draw(50, 50, kWhite);
     ASSERT_EQ(recorder_->Draws().size(), 1u) << "the box, clear of the text, does not wait";
-    Renderer().EndText();
+    Renderer().EndCollecting();
     ASSERT_EQ(recorder_->Draws().size(), 2u);
     EXPECT_TRUE(recorder_->Draws()[1].indexed);
-    EXPECT_EQ(recorder_->Draws()[1].primitives, 6u) << "three glyphs in one call";
+    EXPECT_EQ(recorder_->Draws()[1].primitives, 6u) << "three sprites in one call";
     EXPECT_EQ(recorder_->Draws()[1].texture, sheet);
 
     recorder_->ClearRecord();
-    Renderer().BeginText();
-    Renderer().DrawGlyph(glyph, 10, 10, kWhite);
+    Renderer().BeginCollecting();
+    glyph.Draw(10, 10, kWhite);
     Renderer().FillRect(std::array<float, 4>{11, 9, 4, 4}.data(), 0xFF000000);
     ASSERT_EQ(recorder_->Draws().size(), 2u);
-    EXPECT_TRUE(recorder_->Draws()[0].indexed) << "the text under the box goes first";
+    EXPECT_TRUE(recorder_->Draws()[0].indexed) << "the sprite under the box goes first";
     EXPECT_FALSE(recorder_->Draws()[1].indexed);
-    Renderer().EndText();
+    Renderer().EndCollecting();
     EXPECT_EQ(recorder_->Draws().size(), 2u) << "nothing left to draw";
 
+    IDirect3DTexture9* other = Texture(0xFF00FF00);
+    TextureSlot otherSlot = Slot(other);
+    Sprite second = glyph;
+    second.texture = &otherSlot;
     recorder_->ClearRecord();
-    Renderer().DrawGlyph(glyph, 10, 10, kWhite);
-    EXPECT_EQ(recorder_->Draws().size(), 1u) << "no text batch: drawn at once";
+    Renderer().BeginCollecting();
+    glyph.Draw(10, 10, kWhite);
+    second.Draw(40, 40, kWhite);
+    glyph.Draw(60, 60, kWhite);
+    EXPECT_TRUE(recorder_->Draws().empty()) << "apart from each other, all wait";
+    glyph.Draw(40, 40, kWhite);
+    ASSERT_EQ(recorder_->Draws().size(), 2u) << "over the later sheet's sprite: both sheets go first";
+    EXPECT_EQ(recorder_->Draws()[0].texture, sheet);
+    EXPECT_EQ(recorder_->Draws()[1].texture, other);
+    Renderer().EndCollecting();
+    ASSERT_EQ(recorder_->Draws().size(), 3u);
+    EXPECT_EQ(recorder_->Draws()[2].texture, sheet);
+
+    recorder_->ClearRecord();
+    glyph.Draw(10, 10, kWhite);
+    EXPECT_EQ(recorder_->Draws().size(), 1u) << "not collecting: drawn at once";
     ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
