@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "audio/mix_loops.h"
 #include "audio/sound_driver.h"
 #include "fx/fx_bus.h"
 #include "fx/master_fx.h"
@@ -31,19 +32,6 @@ float* NewBuffer(uint32_t bytes)
 {
     const size_t floats = bytes / sizeof(float);
     return new float[std::max<size_t>(floats, 1)]();
-}
-
-void Scale(float* __restrict values, int32_t count, float gain)
-{
-    for (int32_t i = 0; i < count; ++i)
-        values[i] *= gain;
-}
-
-// The buffers never overlap; saying so lets the loop run on vectors.
-void Add(float* __restrict into, const float* __restrict values, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        into[i] += values[i];
 }
 
 bool Sounds(const float* values, int32_t count)
@@ -279,13 +267,13 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
             ApplyEnvelopes(voice, count, muteGain);
         } else {
             const float gain = masterGain_ * muteGain;
-            Scale(voice.send, count, gain);
-            Scale(voice.dry, count, gain);
+            ScaleFloats(voice.send, count, gain);
+            ScaleFloats(voice.dry, count, gain);
         }
-        Add(drySum_, voice.dry, count);
+        AddFloats(drySum_, voice.dry, count);
         // SoundClip::Mix queued the send on the bus, which reads it after the voices, scaled as it is now.
         if (sendOn && !bus)
-            Add(output_, voice.send, count);
+            AddFloats(output_, voice.send, count);
 
         if (riff->mode == RIFF_MODE_FINISHED)
             EndVoice(voice);
@@ -293,7 +281,7 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
 
     if (bus)
         bus->Mix(output_);
-    Add(output_, drySum_, count);
+    AddFloats(output_, drySum_, count);
     if (MasterFX* master = GetMasterFX())
         master->Process(out, output_, count);
     else
@@ -354,8 +342,8 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
     const SongTrackHeader* header = song.GetTrackHeader(voice.track);
     if (!header) {
         const float gain = masterGain_ * muteGain;
-        Scale(voice.send, count, gain);
-        Scale(voice.dry, count, gain);
+        ScaleFloats(voice.send, count, gain);
+        ScaleFloats(voice.dry, count, gain);
         return;
     }
     const float sixteenth = static_cast<float>(driver_.GetSamplesPerBar()) * 0.0625f;
