@@ -16,6 +16,8 @@ class cSamplePaletteEntry : public cPaletteEntry, public cWaveObj
 public:
     cSamplePaletteEntry() = default;
     ~cSamplePaletteEntry() override;
+    // The wave's name part, as every list shows the sample.
+    using cWaveObj::GetName;
 
     // out: the data goes to a new temporary file and is freed, but only once the whole block was written and
     // the file closed; otherwise it stays in memory (logged) and false is answered. in: the data comes back

@@ -14,6 +14,7 @@
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "core/global_scope_settings.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/window/messages.h"
 #include "platform/window/window_messages.h"
@@ -48,6 +49,8 @@ protected:
 // The shipped application settings and skin, in the program's working folder.
 void UseShippedData()
 {
+    // The program starts on the track screen, not on the main menu.
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
     if (!std::filesystem::exists(TestFolder() + "Bitmaps"))
@@ -82,6 +85,7 @@ TEST(RootScreen, TheTrackScreenIsCurrentAndTheFrameDrawsTheGrid)
 TEST(RootScreen, ACloseRequestWithUnsavedChangesKeepsTheWindowAndWithoutThemQuits)
 {
     FrameCountingApp app;
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     GetSongData().SetModified(true);
     EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_CLOSE, 0, 0), 0);

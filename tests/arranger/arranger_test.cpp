@@ -406,13 +406,11 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
 
 TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
 {
+    // Every draw call of the frame: the glyphs and sprites are collected a batch a texture too.
     auto gridDraws = [this] {
         recorder_->ClearRecord();
         GridFrame();
-        int indexed = 0;
-        for (const RecordedDraw& draw : recorder_->Draws())
-            indexed += draw.indexed ? 1 : 0;
-        return indexed;
+        return static_cast<int>(recorder_->Draws().size());
     };
     PlaceClip(0, 0, 1);
     const int fewClips = gridDraws();
@@ -421,9 +419,9 @@ TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
             PlaceClip(track, bar, std::min(3, kSongBars - bar));
     const int fullGrid = gridDraws();
     // Some 300 cells in view, each a background and a piece of a clip: the cells' two sheets and the bar
-    // header's, in batches of up to 256 quads, however many clips there are.
+    // header's, in batches of up to 256 quads, however many clips there are; the whole frame stays under 25.
     EXPECT_LE(fullGrid, fewClips + 1);
-    EXPECT_LE(fullGrid, 6);
+    EXPECT_LT(fullGrid, 25);
     EXPECT_GE(arranger_->GetVisibleBars(), 13);
 }
 

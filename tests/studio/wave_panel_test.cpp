@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/sound_driver.h"
 #include "common/reference_picture.h"
 #include "common/widget_fixture.h"
 #include "core/global_scope.h"
@@ -241,6 +242,33 @@ TEST_F(WavePanelTest, ASquareFillsEveryColumnBetweenItsTwoLevels)
     }
 }
 
+// A sample that changes sign every frame: through every fourth frame it is one flat line, as a column of
+// minimum and maximum it fills the height between its two levels.
+TEST_F(WavePanelTest, FourFramesAColumnAreALineAndFiveAColumnOfMinimumAndMaximum)
+{
+    const auto alternating = [](uint32_t f, uint32_t) { return f % 2 ? -16384.0f : 16384.0f; };
+    Load(WaveOf(3200, true, alternating));
+    EXPECT_TRUE(WaveAt(400, 120));
+    EXPECT_FALSE(WaveAt(400, 80));
+    Load(WaveOf(4000, true, alternating));
+    EXPECT_TRUE(WaveAt(400, 80));
+    EXPECT_TRUE(WaveAt(400, 45));
+}
+
+TEST_F(WavePanelTest, BarsBeyondTheEighthShowInTheExchangedHue)
+{
+    const float tempo = GetSoundDriver().GetBPM();
+    // At 120 beats a minute a bar is 2 seconds; nine and a half bars of silence.
+    GetSoundDriver().SetBPM(120.0f);
+    Load(WaveOf(19 * 44100, true, [](uint32_t, uint32_t) { return 0.0f; }));
+    const float barWidth = kPanelWidth / 9.5f;
+    const uint32_t early = PanelPixel(barWidth * 0.5f, 20);
+    const uint32_t late = PanelPixel(barWidth * 8.5f, 20);
+    GetSoundDriver().SetBPM(tempo);
+    EXPECT_LT((early >> 16) & 0xFF, Green(early)) << "the first bars are green";
+    EXPECT_GT((late >> 16) & 0xFF, Green(late)) << "the ninth is red";
+}
+
 TEST_F(WavePanelTest, AOneFrameSampleDrawsWithoutReachingPastIt)
 {
     Load(WaveOf(1, true, [](uint32_t, uint32_t) { return 12000.0f; }));
@@ -426,6 +454,21 @@ TEST_F(WavePanelTest, EveryEditOfASelectionUndoesAndRedoesBitForBit)
         Draw();
         EXPECT_EQ(SamplesOf(Panel().GetCurrent()), states[k]) << "redo of " << commands[k - 1].first;
     }
+}
+
+TEST_F(WavePanelTest, AnEditLeavesACopyThatSharesTheSamplesAsItWas)
+{
+    Load(Ramp());
+    std::unique_ptr<cWaveRenderMgr> copy(cWaveRenderMgr::Clone(Panel().GetCurrent()));
+    ASSERT_TRUE(copy->SharesSamplesWith(*Panel().GetCurrent()));
+    const std::vector<float> before = SamplesOf(copy.get());
+    Panel().GetCurrent()->SetSelectionStart(100);
+    Panel().GetCurrent()->SetSelectionEnd(900);
+    Panel().Invert();
+    EXPECT_EQ(SamplesOf(copy.get()), before);
+    EXPECT_EQ(Panel().GetCurrent()->GetSamples()[500], -before[500]);
+    Scope().undoManager->Undo();
+    EXPECT_EQ(SamplesOf(Panel().GetCurrent()), before);
 }
 
 TEST_F(WavePanelTest, TheWorkersOperationsGiveResultsToCommit)
