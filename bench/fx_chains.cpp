@@ -3,9 +3,9 @@
 // reported as "rt", the share of real time it takes; the goal is under 0.05 of one core.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <vector>
 
+#include "bench_plugins.h"
 #include "feedbackdelay/feedback_delay_riff.h"
 #include "full_song.h"
 #include "fx/fx_bus.h"
@@ -19,21 +19,6 @@ constexpr int kChains = 16;
 // One delay id per chain slot and one for the master chain: 16 instances of each, as the host hands them out.
 constexpr uint32_t kSlotIds[FXChain::kSlots] = {kFeedbackDelayId, 22, 23, 24};
 constexpr uint32_t kMasterId = 25;
-
-// The program's plug-ins and the benchmark's further delays in one folder. Copied once: a library is mapped from its
-// file while loaded, so the file may not be written again.
-std::string PluginFolder()
-{
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::current_path() / "fx-plugins";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    for (const std::string& from : {ExecutableFolder() + "Pulsemill/plugins", ExecutableFolder() + "bench-plugins"}) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
-            fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::skip_existing, ec);
-    }
-    return folder.string();
-}
 
 FXChainItem* Delay(uint32_t id, uint32_t ms)
 {
@@ -49,7 +34,7 @@ FXChainItem* Delay(uint32_t id, uint32_t ms)
 
 void BM_MixBlockThroughSixteenChainsAndTheMaster(benchmark::State& state)
 {
-    FullSong song(PluginFolder());
+    FullSong song(BenchPluginFolder());
     FXChainPalette& palette = *GetFXChainPalette();
     std::vector<FXChain*> chains;
     for (int c = 0; c < kChains; ++c) {

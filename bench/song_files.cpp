@@ -1,6 +1,6 @@
 // Song files and the mixdown: saving and loading a full song (every one of the 99 x 70 cells placed, every
 // envelope point set, 64 clips, 16 chains), the LZSS packing and unpacking of that song's body beside zlib's
-// gzip at level 1 and its inflate on the same bytes, and the mixdown of the demo song as a multiple of real time.
+// gzip at level 1 and its inflate on the same bytes (the mixdowns are in song_mixdown.cpp).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -281,32 +281,5 @@ void BM_UnpackBodyGzipD(benchmark::State& state)
     Report(state, body.size(), packed.size());
 }
 BENCHMARK(BM_UnpackBodyGzipD)->Unit(benchmark::kMillisecond);
-
-// The staged demo song, mixed down on this thread; "x_realtime" is seconds of sound per second spent.
-void BM_MixdownDemoSong(benchmark::State& state)
-{
-    if (!LoadPlugins()) {
-        state.SkipWithError("the plug-ins did not load");
-        return;
-    }
-    const fs::path stage = fs::path(ExecutableFolder()) / "Pulsemill";
-    std::error_code ec;
-    for (const char* folder : {"Samples", "DEMO SONGS"})
-        fs::copy(stage / folder, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (LoadSave::LoadSong("DEMO SONGS\\DEVEZURE.pm7", true) != S_OK) {
-        state.SkipWithError("the demo song did not load");
-        return;
-    }
-    double seconds = 0.0;
-    for (auto _ : state) {
-        if (GetSoundDriver().RenderSongToWav("demo.wav") != S_OK)
-            state.SkipWithError("the mixdown failed");
-        seconds = static_cast<double>(fs::file_size("demo.wav") - 44) / (44100.0 * 4.0);
-    }
-    state.counters["audio_s"] = seconds;
-    state.counters["x_realtime"] =
-        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_MixdownDemoSong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -36,6 +36,7 @@ struct Instance
     float line[2 * kLineFrames];
     uint32_t write = 0;    // frame written next
     uint32_t tailLeft = 0; // frames of audible tail still in the line
+    bool lineClear = true; // the line holds only zeros (it starts so, in static storage)
 };
 
 Instance g_instances[kEffectInstances];
@@ -97,21 +98,39 @@ int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
     const float dry = 1.0f - mix;
     const bool inputSilent = Silent(buffer, count);
     const int32_t frames = count / 2;
-    float loudest = 0.0f;
-    for (int32_t i = 0; i < frames; ++i) {
+    if (inputSilent && state.lineClear) {
+        // No echo to add and nothing audible to keep: the line would only be cleared again, a large write for
+        // every block of a silent chain.
+        for (int32_t i = 0; i < 2 * frames; ++i)
+            buffer[i] *= dry;
+        riff->header.mode = RIFF_MODE_FINISHED;
+        return 0;
+    }
+    state.lineClear = false;
+    // Whether anything loud went into the line; a flag rather than the loudest value keeps the loop on vectors.
+    int loud = 0;
+    // In stretches that neither wrap the line nor read where the same stretch writes, so the loop runs on vectors.
+    const uint32_t apart = std::min(delay, kLineFrames - delay);
+    for (int32_t i = 0; i < frames;) {
         const uint32_t read = (state.write + kLineFrames - delay) % kLineFrames;
-        for (int channel = 0; channel < 2; ++channel) {
-            const float in = buffer[2 * i + channel];
-            const float echo = state.line[2 * read + channel];
+        const uint32_t stretch = std::min({static_cast<uint32_t>(frames - i), kLineFrames - state.write,
+                                           kLineFrames - read, apart});
+        const float* __restrict from = state.line + 2 * read;
+        float* __restrict to = state.line + 2 * state.write;
+        float* __restrict io = buffer + 2 * i;
+        for (uint32_t k = 0; k < 2 * stretch; ++k) {
+            const float in = io[k];
+            const float echo = from[k];
             const float next = in + echo * feedback;
-            state.line[2 * state.write + channel] = next;
-            loudest = std::max(loudest, std::fabs(next));
-            buffer[2 * i + channel] = in * dry + echo * mix;
+            to[k] = next;
+            loud |= std::fabs(next) >= kSilence;
+            io[k] = in * dry + echo * mix;
         }
-        state.write = (state.write + 1) % kLineFrames;
+        state.write = (state.write + stretch) % kLineFrames;
+        i += static_cast<int32_t>(stretch);
     }
     // The line holds audible sound for at most one delay after what was last written loudly into it.
-    if (loudest >= kSilence)
+    if (loud)
         state.tailLeft = delay + 1;
     else
         state.tailLeft = state.tailLeft > static_cast<uint32_t>(frames) ? state.tailLeft - frames : 0;
@@ -119,6 +138,7 @@ int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
         // The line is cleared so that the instance's next chain starts from silence.
         std::memset(state.line, 0, sizeof(state.line));
         state.write = 0;
+        state.lineClear = true;
         riff->header.mode = RIFF_MODE_FINISHED;
     } else {
         riff->header.mode = 0;

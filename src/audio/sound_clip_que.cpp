@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "audio/mix_loops.h"
 #include "audio/sound_driver.h"
 #include "fx/fx_bus.h"
 #include "fx/master_fx.h"
@@ -31,19 +32,6 @@ float* NewBuffer(uint32_t bytes)
 {
     const size_t floats = bytes / sizeof(float);
     return new float[std::max<size_t>(floats, 1)]();
-}
-
-void Scale(float* __restrict values, int32_t count, float gain)
-{
-    for (int32_t i = 0; i < count; ++i)
-        values[i] *= gain;
-}
-
-// The buffers never overlap; saying so lets the loop run on vectors.
-void Add(float* __restrict into, const float* __restrict values, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        into[i] += values[i];
 }
 
 bool Sounds(const float* values, int32_t count)
@@ -275,17 +263,21 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
             voice.clip->Mix(voice.send, voice.dry, count, voice.startFlags, true);
         }
 
+        // Most instruments send everything: a dry buffer left silent stays so under any gain and adds nothing.
+        const bool dry = Sounds(voice.dry, count);
         if (voice.flags == VOICE_GRID) {
-            ApplyEnvelopes(voice, count, muteGain);
+            ApplyEnvelopes(voice, count, muteGain, dry);
         } else {
             const float gain = masterGain_ * muteGain;
-            Scale(voice.send, count, gain);
-            Scale(voice.dry, count, gain);
+            ScaleFloats(voice.send, count, gain);
+            if (dry)
+                ScaleFloats(voice.dry, count, gain);
         }
-        Add(drySum_, voice.dry, count);
+        if (dry)
+            AddFloats(drySum_, voice.dry, count);
         // SoundClip::Mix queued the send on the bus, which reads it after the voices, scaled as it is now.
         if (sendOn && !bus)
-            Add(output_, voice.send, count);
+            AddFloats(output_, voice.send, count);
 
         if (riff->mode == RIFF_MODE_FINISHED)
             EndVoice(voice);
@@ -293,7 +285,7 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
 
     if (bus)
         bus->Mix(output_);
-    Add(output_, drySum_, count);
+    AddFloats(output_, drySum_, count);
     if (MasterFX* master = GetMasterFX())
         master->Process(out, output_, count);
     else
@@ -328,6 +320,38 @@ bool StepPoint(uint32_t& tick, int32_t& bar)
     return true;
 }
 
+// A voice's gains across one block: volume and balance move linearly from the current point to the next.
+struct EnvelopeRamp
+{
+    float inverse;
+    float gainScale;
+    float trackPan;
+    float volumeFrom;
+    float volumeStep;
+    float panFrom;
+    float panStep;
+    float phase;
+};
+
+// The send buffer, and the dry one with kDry, frame by frame; two loops so that each runs on vectors.
+template <bool kDry> void ApplyRamp(const EnvelopeRamp& ramp, float* __restrict send, float* __restrict dry, int32_t frames)
+{
+    for (int32_t j = 0; j < frames; ++j) {
+        const float t = (ramp.phase + static_cast<float>(j)) * ramp.inverse;
+        const float volume = (ramp.volumeFrom + ramp.volumeStep * t) * ramp.gainScale;
+        const float balance = ramp.panFrom + ramp.panStep * t - ramp.trackPan;
+        // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
+        const float leftGain = volume * Share(1.0f + balance);
+        const float rightGain = volume * Share(1.0f - balance);
+        send[2 * j] *= leftGain;
+        send[2 * j + 1] *= rightGain;
+        if constexpr (kDry) {
+            dry[2 * j] *= leftGain;
+            dry[2 * j + 1] *= rightGain;
+        }
+    }
+}
+
 } // namespace
 
 void SoundClipQue::StepEnvelopes()
@@ -348,14 +372,15 @@ void SoundClipQue::StepEnvelopes()
     }
 }
 
-void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGain)
+void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGain, bool dryToo)
 {
     SongData& song = GetSongData();
     const SongTrackHeader* header = song.GetTrackHeader(voice.track);
     if (!header) {
         const float gain = masterGain_ * muteGain;
-        Scale(voice.send, count, gain);
-        Scale(voice.dry, count, gain);
+        ScaleFloats(voice.send, count, gain);
+        if (dryToo)
+            ScaleFloats(voice.dry, count, gain);
         return;
     }
     const float sixteenth = static_cast<float>(driver_.GetSamplesPerBar()) * 0.0625f;
@@ -375,21 +400,11 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
     const float panFrom = current->panPoints[kc];
     const float panStep = next->panPoints[kn] - panFrom;
 
-    float* __restrict send = voice.send;
-    float* __restrict dry = voice.dry;
+    const EnvelopeRamp ramp{inverse, gainScale, trackPan, volumeFrom, volumeStep, panFrom, panStep, voice.phase};
     const int32_t frames = count / 2;
-    const float phase = voice.phase;
-    for (int32_t j = 0; j < frames; ++j) {
-        const float t = (phase + static_cast<float>(j)) * inverse;
-        const float volume = (volumeFrom + volumeStep * t) * gainScale;
-        const float balance = panFrom + panStep * t - trackPan;
-        // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
-        const float leftGain = volume * Share(1.0f + balance);
-        const float rightGain = volume * Share(1.0f - balance);
-        send[2 * j] *= leftGain;
-        send[2 * j + 1] *= rightGain;
-        dry[2 * j] *= leftGain;
-        dry[2 * j + 1] *= rightGain;
-    }
-    voice.phase = phase + static_cast<float>(frames);
+    if (dryToo)
+        ApplyRamp<true>(ramp, voice.send, voice.dry, frames);
+    else
+        ApplyRamp<false>(ramp, voice.send, voice.dry, frames);
+    voice.phase = voice.phase + static_cast<float>(frames);
 }

@@ -91,7 +91,7 @@ private:
     void EndVoice(ClipVoice& voice);
     // Renders the voice's first block again and again while it stays silent; true when it sounded at last.
     bool SkipSilence(ClipVoice& voice, int32_t count);
-    void ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGain);
+    void ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGain, bool dryToo);
 
     SoundDriver& driver_;
     ClipVoice voices_[kVoices];

@@ -180,6 +180,33 @@ HRESULT LZSSCodec::Compress(FILE* in, FILE* out)
     return S_OK;
 }
 
+namespace {
+
+// Copies a ring item of length bytes from back bytes behind to, in steps of 16 or 8 bytes where the copy does not
+// repeat within one step; the steps may write up to 15 bytes past the item, into the buffer's slack.
+inline void CopyItem(uint8_t* to, uint32_t back, uint32_t length)
+{
+    const uint8_t* from = to - back;
+    if (back >= 16) {
+        for (uint32_t k = 0; k < length; k += 16)
+            std::memcpy(to + k, from + k, 16);
+    } else if (back >= 8) {
+        for (uint32_t k = 0; k < length; k += 8)
+            std::memcpy(to + k, from + k, 8);
+    } else if (back == 1) {
+        uint8_t run[16];
+        std::memset(run, *from, sizeof(run));
+        for (uint32_t k = 0; k < length; k += 16)
+            std::memcpy(to + k, run, 16);
+    } else {
+        // The copy repeats the bytes it is producing.
+        for (uint32_t k = 0; k < length; ++k)
+            to[k] = from[k];
+    }
+}
+
+} // namespace
+
 HRESULT LZSSCodec::Decompress(FILE* in, FILE* out)
 {
     if (!in || !out)
@@ -201,6 +228,49 @@ HRESULT LZSSCodec::Decompress(FILE* in, FILE* out)
     uint32_t write = kPresetLength;
     HRESULT result = S_OK;
     for (;;) {
+        // Most of the stream: eight input bytes at hand top the reservoir up to 56 bits or more in one load,
+        // enough for three items of at most 16 bits each.
+        if (inAt_ + 8 <= inCount_) {
+            uint64_t next;
+            std::memcpy(&next, inBuffer_ + inAt_, sizeof(next));
+            next = __builtin_bswap64(next);
+            inBits_ |= next >> inBitCount_;
+            const uint32_t taken = static_cast<uint32_t>(63 - inBitCount_) >> 3;
+            inAt_ += taken;
+            bytesRead_ += taken;
+            inBitCount_ |= 56;
+            if (outCount_ + 3 * kMaxCopy > kIoBufferSize && !FlushDecoded())
+                return Failed("could not write the unpacked stream");
+            uint64_t bits = inBits_;
+            uint8_t* to = outBuffer_ + outCount_;
+            uint8_t* const first = to;
+            int32_t used = 0;
+            for (int item = 0; item < 3; ++item) {
+                if ((bits >> 63) != 0) {
+                    *to++ = static_cast<uint8_t>(bits >> 55);
+                    bits <<= 9;
+                    used += 9;
+                    ++write;
+                    continue;
+                }
+                const uint32_t value = static_cast<uint32_t>(bits >> 48) & 0x7FFF;
+                bits <<= 16;
+                used += 16;
+                const uint32_t length = (value & 0x7F) + 2;
+                // Ring position p is (write - p) mod 256 bytes back, 256 when equal.
+                const uint32_t back = ((write - (value >> 7) - 1) & (kRingSize - 1)) + 1;
+                CopyItem(to, back, length);
+                to += length;
+                write += length;
+            }
+            inBits_ = bits;
+            inBitCount_ -= used;
+            const uint32_t produced = static_cast<uint32_t>(to - first);
+            outCount_ += produced;
+            bytesWritten_ += produced;
+            write &= kRingSize - 1;
+            continue;
+        }
         if (inBitCount_ < 16)
             RefillBits();
         if (inBitCount_ == 0)
@@ -232,20 +302,8 @@ HRESULT LZSSCodec::Decompress(FILE* in, FILE* out)
             ++bytesWritten_;
             continue;
         }
-        const uint32_t position = value >> 7;
         const uint32_t length = (value & 0x7F) + 2;
-        const uint32_t back = (write + kRingSize - position) % kRingSize == 0 ? kRingSize
-                                                                              : (write + kRingSize - position) % kRingSize;
-        const uint8_t* from = to - back;
-        if (back >= length) {
-            std::memcpy(to, from, length);
-        } else if (back == 1) {
-            std::memset(to, *from, length);
-        } else {
-            // The copy repeats the bytes it is producing.
-            for (uint32_t k = 0; k < length; ++k)
-                to[k] = from[k];
-        }
+        CopyItem(to, ((write - (value >> 7) - 1) & (kRingSize - 1)) + 1, length);
         write = (write + length) % kRingSize;
         outCount_ += length;
         bytesWritten_ += length;

@@ -73,8 +73,8 @@ private:
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
 
-    // Bytes buffered between the codec and the streams.
-    uint8_t outBuffer_[kIoBufferSize] = {};
+    // Bytes buffered between the codec and the streams; the decoder's copies may write 16 bytes past their end.
+    uint8_t outBuffer_[kIoBufferSize + 16] = {};
     uint32_t outCount_ = 0;
     uint8_t inBuffer_[kIoBufferSize] = {};
     uint32_t inCount_ = 0;

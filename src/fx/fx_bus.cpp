@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/mix_loops.h"
 #include "audio/sound_driver.h"
 #include "core/modal_progress.h"
 #include "core/text_ids.h"
@@ -161,9 +162,7 @@ void FXBus::Mix(float* output)
     for (const SendRequest& request : requests_) {
         if (request.state != 1 || !request.bus || !request.source)
             continue;
-        float* to = request.bus->buffer;
-        for (uint32_t i = 0; i < n; ++i)
-            to[i] += request.source[i];
+        AddFloats(request.bus->buffer, request.source, static_cast<int32_t>(n));
     }
     PluginManager& plugins = GetPluginManager();
     for (Bus& bus : buses_) {
@@ -183,14 +182,12 @@ void FXBus::Mix(float* output)
                 if (riff->mode != RIFF_MODE_FINISHED)
                     idle = false;
             }
-            for (uint32_t i = 0; i < n; ++i)
-                output[i] += bus.buffer[i];
+            AddFloats(output, bus.buffer, static_cast<int32_t>(n));
             if (idle)
                 FreeBus(bus);
             continue;
         }
-        for (uint32_t i = 0; i < n; ++i)
-            output[i] += bus.buffer[i];
+        AddFloats(output, bus.buffer, static_cast<int32_t>(n));
     }
     for (SendRequest& request : requests_) {
         if (request.state == 1)

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "audio/sound_driver.h"
 #include "audio/wave_obj.h"
+#include "common/case_name.h"
 #include "common/delay_items.h"
 #include "common/sample_song.h"
 #include "common/test_environment.h"
@@ -124,6 +126,121 @@ TEST_F(MixdownTest, EqualsWhatTheDriverPlaysNormalised)
     EXPECT_GT(wav.samples.size() / 2, songFrames + 50 * kBufferFrames);
     EXPECT_LT(wav.samples.size() / 2, songFrames + 80 * kBufferFrames);
 }
+
+// Songs of impulses on a few tracks, each through one delay, some with delays on the master chain, mixed down
+// and mixed again plainly here: every impulse where its bar starts, each delay sample by sample on a line that
+// is never cleared, 16-bit conversion, normalising. The impulses are loud, so the tails the delay drops below
+// its silence floor stay within a step.
+struct DelaySetting
+{
+    uint32_t ms;
+    float feedback;
+    float mix;
+};
+
+struct ReferenceSongCase
+{
+    const char* name;
+    std::vector<int> bars;                  // the bar of each track's clip
+    std::vector<DelaySetting> trackDelays;  // one per track
+    std::vector<DelaySetting> masterDelays; // in chain order
+};
+
+void PrintTo(const ReferenceSongCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The delay written plainly on interleaved stereo: the output takes the input's dry share and the echo's.
+void PlainDelay(std::vector<double>& samples, const DelaySetting& setting)
+{
+    const size_t delay = std::max<size_t>(1, 44100u * setting.ms / 1000u);
+    std::vector<double> line(samples.size(), 0.0);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double in = samples[i];
+        const double echo = i >= 2 * delay ? line[i - 2 * delay] : 0.0;
+        line[i] = static_cast<float>(in + static_cast<float>(echo * setting.feedback));
+        samples[i] = in * (1.0 - setting.mix) + echo * setting.mix;
+    }
+}
+
+class MixdownReferenceTest : public MixdownTest, public ::testing::WithParamInterface<ReferenceSongCase>
+{
+};
+
+TEST_P(MixdownReferenceTest, EqualsAPlainMixToOneStep)
+{
+    constexpr uint32_t kAt = 100;
+    constexpr float kGain = 4.0f;
+    const ReferenceSongCase& song = GetParam();
+    for (size_t track = 0; track < song.bars.size(); ++track) {
+        SoundClip* clip = MakeClip(kImpulsePath, 1, kGain);
+        auto* chain = new FXChain;
+        const DelaySetting& delay = song.trackDelays[track];
+        chain->SetItem(0, MakeDelayItem(delay.ms, delay.feedback, delay.mix), true);
+        clip->SetFXChain(chain);
+        GetSongData().PlaceClip(clip, static_cast<int>(track), song.bars[track]);
+    }
+    for (size_t slot = 0; slot < song.masterDelays.size(); ++slot) {
+        const DelaySetting& delay = song.masterDelays[slot];
+        GetMasterFX()->SetItem(static_cast<int32_t>(slot), MakeDelayItem(delay.ms, delay.feedback, delay.mix), true);
+    }
+    ASSERT_EQ(GetSoundDriver().RenderSongToWav("mix.wav"), S_OK);
+    GetMasterFX()->ClearItems();
+    const WavFile wav = ReadMixdown(TestFolder() + "mix.wav");
+    ASSERT_FALSE(wav.samples.empty());
+
+    std::vector<double> mix(wav.samples.size(), 0.0);
+    for (size_t track = 0; track < song.bars.size(); ++track) {
+        const SongCell* cell = GetSongData().GetCell(static_cast<int>(track), song.bars[track]);
+        const SongTrackHeader* header = GetSongData().GetTrackHeader(static_cast<int>(track));
+        const double volume = cell->volumePoints[0] * header->volume * 0.01;
+        const double balance = cell->panPoints[0] - header->pan;
+        const double share[2] = {std::clamp(1.0 + balance, 0.0, 1.0), std::clamp(1.0 - balance, 0.0, 1.0)};
+        std::vector<double> sound(mix.size(), 0.0);
+        const size_t at = 2 * (FramesToBar(song.bars[track]) + kAt);
+        ASSERT_LT(at + 1, sound.size());
+        for (int channel = 0; channel < 2; ++channel)
+            sound[at + channel] = static_cast<float>(kImpulse * kGain * volume * share[channel]);
+        PlainDelay(sound, song.trackDelays[track]);
+        for (size_t i = 0; i < mix.size(); ++i)
+            mix[i] += sound[i];
+    }
+    for (const DelaySetting& delay : song.masterDelays)
+        PlainDelay(mix, delay);
+    int32_t peak = 1;
+    std::vector<int32_t> pcm(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i) {
+        pcm[i] = static_cast<int32_t>(std::clamp(mix[i], -32768.0, 32767.0));
+        peak = std::max(peak, std::abs(pcm[i]));
+    }
+    const double gain = 32767.0 / peak;
+    size_t worst = 0;
+    int32_t worstDifference = 0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const int32_t difference = std::abs(static_cast<int32_t>(pcm[i] * gain) - wav.samples[i]);
+        if (difference > worstDifference) {
+            worstDifference = difference;
+            worst = i;
+        }
+    }
+    // One step of the mix before normalising: the mixer's float sums and the plain double ones may truncate to
+    // neighbouring values, which the gain then spreads.
+    EXPECT_LE(worstDifference, static_cast<int32_t>(gain) + 1) << "frame " << worst / 2 << " channel " << worst % 2 << ": reference "
+                                  << static_cast<int32_t>(pcm[worst] * gain) << ", mixdown " << wav.samples[worst];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, MixdownReferenceTest,
+    ::testing::Values(
+        ReferenceSongCase{"OneTrackOneEcho", {0}, {{30, 0.5f, 0.5f}}, {}},
+        ReferenceSongCase{"ThreeTracksThroughTheMasterChain",
+                          {0, 1, 2},
+                          {{20, 0.6f, 0.5f}, {45, 0.4f, 0.3f}, {70, 0.7f, 0.6f}},
+                          {{25, 0.3f, 0.3f}, {60, 0.5f, 0.25f}}},
+        ReferenceSongCase{"ShortEchoesOverlapping", {0, 0}, {{1, 0.9f, 0.5f}, {3, 0.8f, 0.7f}}, {{7, 0.5f, 0.5f}}},
+        ReferenceSongCase{"EchoesNearTheLongestDelay", {0, 1}, {{1990, 0.3f, 0.5f}, {1500, 0.2f, 0.4f}}, {}}),
+    CaseName());
 
 TEST_F(MixdownTest, AMixdownRightAfterPlayingEqualsAFreshOne)
 {

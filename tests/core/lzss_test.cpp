@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -365,6 +366,69 @@ TEST(LZSS, RingPositionsNotYetWrittenReadAsZeroOnEveryUse)
     // The run of 200 z cut inside its last copy: 130 bytes of z fill the ring before the failure.
     EXPECT_EQ(unpack(Bytes({0xBD, 0x1F, 0xFF, 0x80, 0x22}), E_FAIL), std::string(130, 'z'));
     EXPECT_EQ(unpack(reachesAhead, S_OK), expected) << "after a failed unpack";
+}
+
+// Streams of items the packer never makes too (copies from anywhere in the ring, wrapping past its end, reaching
+// the bytes they produce at every distance, runs across the output buffer's flushes), against the ring decoder
+// written plainly.
+struct ItemStream
+{
+    std::string packed;
+    std::string plain;
+};
+
+ItemStream RandomItems(size_t items, unsigned seed, unsigned literalPercent)
+{
+    std::mt19937 random(seed);
+    std::vector<bool> bits;
+    auto put = [&bits](unsigned value, int count) {
+        for (int bit = count - 1; bit >= 0; --bit)
+            bits.push_back((value >> bit) & 1);
+    };
+    uint8_t ring[256];
+    std::memset(ring, ' ', 127);
+    std::memset(ring + 127, 0, 129);
+    unsigned write = 127;
+    ItemStream stream;
+    for (size_t n = 0; n < items; ++n) {
+        if (random() % 100 < literalPercent) {
+            const unsigned value = random() % 256;
+            put(1, 1);
+            put(value, 8);
+            stream.plain += static_cast<char>(value);
+            ring[write] = static_cast<uint8_t>(value);
+            write = (write + 1) % 256;
+            continue;
+        }
+        // Short distances often, so copies that repeat what they produce are common.
+        const unsigned back = random() % 2 ? 1 + random() % 20 : 1 + random() % 256;
+        const unsigned position = (write + 256 - back) % 256;
+        const unsigned count = random() % 128;
+        put(0, 1);
+        put(position, 8);
+        put(count, 7);
+        for (unsigned k = 0; k < count + 2; ++k) {
+            const uint8_t value = ring[(position + k) % 256];
+            stream.plain += static_cast<char>(value);
+            ring[write] = value;
+            write = (write + 1) % 256;
+        }
+    }
+    stream.packed.assign((bits.size() + 7) / 8, '\0');
+    for (size_t k = 0; k < bits.size(); ++k)
+        if (bits[k])
+            stream.packed[k / 8] = static_cast<char>(stream.packed[k / 8] | (0x80 >> (k % 8)));
+    return stream;
+}
+
+TEST(LZSS, UnpacksEveryKindOfItemAsThePlainRingDecoder)
+{
+    for (unsigned literalPercent : {0u, 10u, 50u, 95u}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const ItemStream stream = RandomItems(3000 + 500 * seed, seed, literalPercent);
+            ASSERT_EQ(Unpack(stream.packed), stream.plain) << literalPercent << "% literals, seed " << seed;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
