@@ -186,5 +186,7 @@ private:
 
 // The one sound driver, built with the long-lived globals.
 SoundDriver& GetSoundDriver();
+// The bound driver, or null while none is.
+SoundDriver* FindSoundDriver();
 // Binds (or with null, unbinds) the driver that GetSoundDriver returns.
 void BindSoundDriver(SoundDriver* driver);

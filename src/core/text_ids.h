@@ -53,4 +53,8 @@ enum TextId : int {
     TEXT_CANNOT_ADD_CLIP = 388,
     TEXT_NAME_TAKEN = 409,
     TEXT_BACKUP_FAILED = 430,
+    // The sample studio's jobs.
+    TEXT_JOB_TITLE = 65,
+    TEXT_JOB_PROGRESS = 240,
+    TEXT_JOB_DONE = 241,
 };

@@ -1,0 +1,132 @@
+// cSampleStudio: the screen's parts, the hand-over of a job's result and playback.
+#include "studio/sample_studio.h"
+
+#include <chrono>
+
+#include "config/capture_manager.h"
+#include "core/global_scope.h"
+#include "platform/log/debug_log.h"
+#include "studio/wave_draw.h"
+#include "studio/wave_render_mgr.h"
+#include "ui/interface_slider.h"
+
+namespace {
+
+constexpr float kSliderHeight = 36.0f;
+constexpr uint32_t kSliderFlags = 0x800;
+constexpr auto kStopWait = std::chrono::milliseconds(200);
+
+} // namespace
+
+cSampleStudio::cSampleStudio(cInterfaceObject* parentObject) : cRavoUtility(parentObject)
+{
+    const cResolution& resolution = GetGlobalScope().resolution;
+    wavePanel_ = new cWaveDraw(this, resolution.ScaledX(kStudioPanelWidth), resolution.ScaledY(kStudioPanelHeight));
+    const float sliderPixels = resolution.ScaledY(kSliderHeight);
+    mixSlider_ = new cInterfaceSliderVertical(this, 0.0f, 100.0f, 50.0f, sliderPixels, "", kSliderFlags);
+    stretchSlider_ = new cInterfaceSliderVertical(this, 50.0f, 200.0f, 100.0f, sliderPixels, "", kSliderFlags);
+    amplifySlider_ = new cInterfaceSliderVertical(this, 0.0f, 200.0f, 100.0f, sliderPixels, "", kSliderFlags);
+}
+
+cSampleStudio::~cSampleStudio()
+{
+    stopping_.store(true);
+    if (worker_.joinable())
+        worker_.join();
+    delete amplifySlider_;
+    delete stretchSlider_;
+    delete mixSlider_;
+    delete wavePanel_;
+}
+
+void cSampleStudio::Render(float atX, float atY)
+{
+    JoinFinishedWorker();
+    TakeOverJobResult();
+    cRavoUtility::Render(atX, atY);
+    wavePanel_->Render(atX, atY);
+}
+
+bool cSampleStudio::JoinFinishedWorker()
+{
+    if (worker_.joinable() && workerDone_.load(std::memory_order_acquire))
+        worker_.join();
+    return !worker_.joinable();
+}
+
+void cSampleStudio::TakeOverJobResult()
+{
+    if (GetJobState() != kJobFinished)
+        return;
+    cWaveRenderMgr* result = jobResult_.get();
+    switch (jobCommand_) {
+    case kStudioMixCommand:
+        // A null result is committed too: the panel answers it with the refusal sound.
+        wavePanel_->CommitToSlot(result, &wavePanel_->slotA);
+        break;
+    case kStudioMixPreview:
+    case kStudioStretchPreview:
+    case kStudioAmplifyPreview:
+        if (result) {
+            result->ResetView();
+            StartPlayback(result, false);
+        }
+        break;
+    case kStudioStretchCommand:
+    case kStudioProcessCommand:
+        if (result) {
+            result->ResetView();
+            wavePanel_->CommitCurrent(result);
+        }
+        break;
+    case kStudioAmplifyCommand:
+        if (result)
+            wavePanel_->CommitCurrent(result);
+        break;
+    default:
+        break;
+    }
+    jobState_.store(kJobIdle, std::memory_order_release);
+}
+
+void cSampleStudio::StartPlayback(cWaveRenderMgr* state, bool showCursor)
+{
+    playing_ = false;
+    played_.reset(cWaveRenderMgr::Clone(state));
+    if (!played_ || played_->GetFrames() == 0)
+        return;
+    const uint32_t channels = played_->GetChannels();
+    int32_t first = 0;
+    int32_t last = 0;
+    played_->GetRange(first, last);
+    playStart_ = static_cast<uint32_t>(first) * channels;
+    playEnd_ = static_cast<uint32_t>(last) * channels;
+    playPosition_ = playStart_;
+    loopStart_ = playStart_;
+    showCursor_ = showCursor;
+    playing_ = playEnd_ > playStart_;
+}
+
+void cSampleStudio::StopPlayback(bool wait)
+{
+    playing_ = false;
+    if (wait)
+        std::this_thread::sleep_for(kStopWait);
+    playPosition_ = 0;
+}
+
+void cSampleStudio::ReceivePcmCallback(void* owner, uint32_t bytes, const uint8_t* data)
+{
+    static_cast<cSampleStudio*>(owner)->ReceivePcm(bytes, data);
+}
+
+void cSampleStudio::ReceivePcm(uint32_t bytes, const uint8_t* data)
+{
+    // The CD's own audio is better than what its analogue output recorded: grab the same stretch digitally.
+    if (captureManager_ && captureManager_->IsCDSource() && captureManager_->IsCDPlaying()) {
+        // TODO(wire): cTrackSampleBottomBar: MSG_SET_STATE with state 0 to the bar's CD play button (child 16)
+        StartCdGrabThread(bytes, data);
+        return;
+    }
+    wavePanel_->SetPendingPcm(bytes, data);
+}
