@@ -45,6 +45,7 @@
 #include "song/load_save.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
 #include "ui/ravo_utility.h"
@@ -151,8 +152,9 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive, the master effects, the file manager, the CD screen and the sample
-    // studio first
+    // TODO(wire): delete the clip archive, the master effects, the file manager and the CD screen first
+    delete sampleStudio_;
+    sampleStudio_ = nullptr;
     delete songView_;
     songView_ = nullptr;
     delete topBar_;
@@ -216,7 +218,9 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive, master effects, file manager, CD screen and sample studio, in this order
+        // TODO(wire): the clip archive, master effects, file manager and CD screen, in this order, before the
+        // sample studio
+        sampleStudio_ = new cSampleStudio(this);
         arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
         arrangerBottomBar_->Build();
         // TODO(wire): the configuration screen
@@ -338,8 +342,10 @@ void TrackGrid::RenderPanel()
 {
     gridHeight_ = panelOffset_;
     ResetViewport();
-    // TODO(wire): by panel mode the clip archive, the master effects, the plug-in manager or the sample studio
-    // drawn with Render(0, grid top + panel offset + 2)
+    // TODO(wire): by panel mode the clip archive, the master effects or the plug-in manager drawn with
+    // Render(0, grid top + panel offset + 2)
+    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_)
+        sampleStudio_->Render(0.0f, gridTop_ + panelOffset_ + 2.0f);
 }
 
 namespace {
@@ -490,8 +496,11 @@ bool TrackGrid::SetPanel(int32_t mode, bool animate)
     }
     // TODO(wire): leaving the plug-in panel while PluginManager::HasNoPendingSwitch: ShowPanelContent(0),
     // SetBottomBarMode(0), sound 6, the requested mode stored as the plug-in manager's pending switch; false
-    // TODO(wire): leaving the sample-studio panel with cSampleStudio::HasUnsavedChanges: the mode stored there
-    // and OnSampleStudioShortcut asks; false
+    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_ && sampleStudio_->HasUnsavedChanges()) {
+        sampleStudio_->SetPendingPanel(mode);
+        OnSampleStudioShortcut();
+        return false;
+    }
     ShowPanelContent(mode, animate);
     SetBottomBarMode(mode, animate);
     PlaySound(SFX_SLIDE_IN);
@@ -512,7 +521,9 @@ float TrackGrid::PreparePanelContent(int32_t mode)
         // TODO(wire): cFXChainList::SetMode(0) and PluginManager::OpenEditor on the clip at the arranger's cursor
         return ScaledY(kPluginPanelOffset);
     case PANEL_SAMPLE_STUDIO:
-        // TODO(wire): cFXChainList::SetMode(2) and cSampleStudio::Open
+        // TODO(wire): cFXChainList::SetMode(2)
+        if (sampleStudio_)
+            sampleStudio_->Open();
         return kSampleStudioPanelOffset;
     default:
         return ScaledY(kGridHeight);
@@ -537,7 +548,9 @@ void TrackGrid::ShowPanelContent(int32_t mode, bool animate)
 
 uint32_t TrackGrid::OnPanelSlidOut(void*, void*)
 {
-    // TODO(wire): the old content closed: mode 3 PluginManager::Exit, mode 4 cSampleStudio::OnPanelClosed
+    // TODO(wire): the old content closed: mode 3 PluginManager::Exit
+    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_)
+        sampleStudio_->OnPanelClosed();
     panelMode_ = PANEL_NONE;
     if (pendingPanelMode_ != PANEL_NONE) {
         const float target = PreparePanelContent(pendingPanelMode_);
@@ -709,8 +722,10 @@ uint32_t TrackGrid::GoToSampleStudio(void*, void*)
 
 void TrackGrid::OnSampleStudioShortcut()
 {
-    // TODO(wire): cSampleStudio::AskDiscardChanges when the sample studio has unsaved changes
-    goToSampleStudio_->Call(this, nullptr);
+    if (sampleStudio_ && sampleStudio_->HasUnsavedChanges())
+        sampleStudio_->AskDiscardChanges();
+    else
+        goToSampleStudio_->Call(this, nullptr);
 }
 
 void TrackGrid::LightPluginButton()

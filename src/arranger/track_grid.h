@@ -10,6 +10,7 @@
 #include "ui/value_ramp.h"
 
 class cRavoUtility;
+class cSampleStudio;
 class cTrackArranger;
 class CPUmeter;
 class VUmeter;
@@ -109,6 +110,7 @@ public:
     float GetGridHeight() const { return gridHeight_; }
     bool IsTrackScreenShown() const { return trackScreenShown_ != 0; }
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
+    cSampleStudio* GetSampleStudio() const { return sampleStudio_; }
     VUmeter* GetVUmeter() const { return vuMeter_; }
     CPUmeter* GetCPUmeter() const { return cpuMeter_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
@@ -155,6 +157,7 @@ private:
     int32_t gridObjectId_ = 0;
     uint8_t trackScreenShown_ = 1;
     cRavoUtility* currentToolScreen_ = nullptr;
+    cSampleStudio* sampleStudio_ = nullptr; // owned
     cTrackArranger* arranger_ = nullptr;
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;

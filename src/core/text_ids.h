@@ -57,4 +57,5 @@ enum TextId : int {
     TEXT_JOB_TITLE = 65,
     TEXT_JOB_PROGRESS = 240,
     TEXT_JOB_DONE = 241,
+    TEXT_DISCARD_SAMPLE_QUESTION = 403,
 };

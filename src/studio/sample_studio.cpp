@@ -5,15 +5,20 @@
 
 #include "config/capture_manager.h"
 #include "core/global_scope.h"
+#include "core/text_ids.h"
+#include "core/text_manager.h"
+#include "core/tfunctor.h"
 #include "platform/log/debug_log.h"
 #include "studio/wave_draw.h"
 #include "studio/wave_render_mgr.h"
+#include "ui/interface_global.h"
 #include "ui/interface_slider.h"
 
 namespace {
 
 constexpr float kSliderHeight = 36.0f;
 constexpr uint32_t kSliderFlags = 0x800;
+constexpr uint32_t kQuestionFlags = 0x21000; // yes and no
 constexpr auto kStopWait = std::chrono::milliseconds(200);
 
 } // namespace
@@ -45,6 +50,47 @@ void cSampleStudio::Render(float atX, float atY)
     TakeOverJobResult();
     cRavoUtility::Render(atX, atY);
     wavePanel_->Render(atX, atY);
+}
+
+void cSampleStudio::Open()
+{
+    wavePanel_->Reset();
+    pendingNextScreen = -1;
+}
+
+void cSampleStudio::OnPanelClosed()
+{
+    // TODO(wire): cTrackSampleBottomBar::UnlightPlayButtons and ReleaseSource
+    if (playing_)
+        StopPlayback(true);
+}
+
+bool cSampleStudio::HasUnsavedChanges() const
+{
+    return wavePanel_->changed != 0;
+}
+
+void cSampleStudio::AskDiscardChanges()
+{
+    if (cInterfaceGlobal* root = GetInterfaceRoot())
+        root->ShowMessage(GetText(TEXT_CONFIRM_TITLE), GetText(TEXT_DISCARD_SAMPLE_QUESTION), kQuestionFlags,
+                          new TSpecificFunctor<cSampleStudio>(this, &cSampleStudio::OnDiscardAnswer),
+                          new TSpecificFunctor<cSampleStudio>(this, &cSampleStudio::OnKeepAnswer), false);
+}
+
+uint32_t cSampleStudio::OnDiscardAnswer(void*, void*)
+{
+    wavePanel_->changed = 0;
+    // TODO(wire): cTrackSampleBottomBar: MSG_SET_STATE 1 to child 3, 5 or 6 for the pending panel, else
+    // MSG_SET_STATE 0 to child 4, which closes the panel
+    pendingPanel_ = 0;
+    return 0;
+}
+
+uint32_t cSampleStudio::OnKeepAnswer(void*, void*)
+{
+    pendingPanel_ = 0;
+    return 0;
 }
 
 bool cSampleStudio::JoinFinishedWorker()

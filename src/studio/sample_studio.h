@@ -47,6 +47,18 @@ public:
     ~cSampleStudio() override;
 
     void Render(float atX, float atY) override;
+    // Each time the panel is shown: the wave panel emptied, no screen waiting.
+    void Open() override;
+    // Once the panel has slid away: playback stopped.
+    void OnPanelClosed();
+    bool HasUnsavedChanges() const;
+    // The discard question; its answers go to OnDiscardAnswer and OnKeepAnswer.
+    void AskDiscardChanges();
+    uint32_t OnDiscardAnswer(void* sender, void* data);
+    uint32_t OnKeepAnswer(void* sender, void* data);
+    // The lower panel asked for while edits were unsaved: 0 none, 1 clip archive, 2 master effects, 3 plug-ins.
+    void SetPendingPanel(int32_t panel) { pendingPanel_ = panel; }
+    int32_t GetPendingPanel() const { return pendingPanel_; }
 
     // The jobs. Each starts only while no job is running or waiting to be taken over.
     void StartProcessThread();
@@ -108,6 +120,7 @@ private:
     cInterfaceSliderVertical* amplifySlider_ = nullptr; // owned
     MasterFX studioChain_;
     CaptureManager* captureManager_ = nullptr;
+    int32_t pendingPanel_ = 0;
 
     // The job's hand-over: the worker stores the result, then publishes the state with release order; the main
     // thread reads the result only after it has seen kJobFinished with acquire order.
