@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "audio/sound_driver.h"
 #include "config/capture_manager.h"
 #include "core/global_scope.h"
 #include "core/text_ids.h"
@@ -31,10 +32,16 @@ cSampleStudio::cSampleStudio(cInterfaceObject* parentObject) : cRavoUtility(pare
     mixSlider_ = new cInterfaceSliderVertical(this, 0.0f, 100.0f, 50.0f, sliderPixels, "", kSliderFlags);
     stretchSlider_ = new cInterfaceSliderVertical(this, 50.0f, 200.0f, 100.0f, sliderPixels, "", kSliderFlags);
     amplifySlider_ = new cInterfaceSliderVertical(this, 0.0f, 200.0f, 100.0f, sliderPixels, "", kSliderFlags);
+    tap_ = std::make_unique<TSpecificFunctor<cSampleStudio>>(this, &cSampleStudio::MixPlayback);
+    // TODO(wire): PluginManager: the studio chain shown through the plug-in editor in chain-only mode, with the
+    // chain list's fixed row
 }
 
 cSampleStudio::~cSampleStudio()
 {
+    if (SoundDriver* driver = FindSoundDriver())
+        if (driver->GetMixHook() == tap_.get())
+            driver->SetMixHook(nullptr);
     stopping_.store(true);
     if (worker_.joinable())
         worker_.join();
@@ -54,6 +61,11 @@ void cSampleStudio::Render(float atX, float atY)
 
 void cSampleStudio::Open()
 {
+    if (SoundDriver* driver = FindSoundDriver()) {
+        std::lock_guard<CriticalSection> hold(driver->GetLock());
+        monitor_.assign(driver->GetMixBufferBytes() / sizeof(float), 0.0f);
+        driver->SetMixHook(tap_.get());
+    }
     wavePanel_->Reset();
     pendingNextScreen = -1;
 }
@@ -63,6 +75,12 @@ void cSampleStudio::OnPanelClosed()
     // TODO(wire): cTrackSampleBottomBar::UnlightPlayButtons and ReleaseSource
     if (playing_)
         StopPlayback(true);
+    if (SoundDriver* driver = FindSoundDriver()) {
+        std::lock_guard<CriticalSection> hold(driver->GetLock());
+        if (driver->GetMixHook() == tap_.get())
+            driver->SetMixHook(nullptr);
+        monitor_.clear();
+    }
 }
 
 bool cSampleStudio::HasUnsavedChanges() const
@@ -155,10 +173,42 @@ void cSampleStudio::StartPlayback(cWaveRenderMgr* state, bool showCursor)
 
 void cSampleStudio::StopPlayback(bool wait)
 {
+    if (SoundDriver* driver = FindSoundDriver()) {
+        std::lock_guard<CriticalSection> hold(driver->GetLock());
+        playing_ = false;
+    }
     playing_ = false;
     if (wait)
         std::this_thread::sleep_for(kStopWait);
     playPosition_ = 0;
+}
+
+uint32_t cSampleStudio::MixPlayback(void*, void* data)
+{
+    auto* block = static_cast<SoundMixBlock*>(data);
+    // The song stays audible while the studio is silent: only its own playback replaces the mix.
+    if (!playing_ || !played_ || !block || block->count <= 0 || size_t(block->count) > monitor_.size())
+        return 0;
+    const float* samples = played_->GetSamples();
+    const bool mono = played_->IsMono();
+    const uint32_t step = mono ? 1 : 2;
+    for (int32_t i = 0; i < block->count; i += 2) {
+        if (playing_ && playPosition_ >= playEnd_) {
+            // TODO(wire): cTrackSampleBottomBar: its loop button (9) lit wraps to the loop start instead
+            playing_ = false;
+            playPosition_ = 0;
+        }
+        if (!playing_) {
+            monitor_[size_t(i)] = 0.0f;
+            monitor_[size_t(i) + 1] = 0.0f;
+            continue;
+        }
+        monitor_[size_t(i)] = samples[playPosition_];
+        monitor_[size_t(i) + 1] = samples[playPosition_ + step - 1];
+        playPosition_ += step;
+    }
+    studioChain_.Process(block->samples, monitor_.data(), block->count);
+    return 0;
 }
 
 void cSampleStudio::ReceivePcmCallback(void* owner, uint32_t bytes, const uint8_t* data)

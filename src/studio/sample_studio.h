@@ -16,6 +16,7 @@ class cWaveDraw;
 class cWaveRenderMgr;
 class cInterfaceSliderVertical;
 class CaptureManager;
+class TFunctor;
 
 // The control ids of the commands that run as jobs.
 constexpr int32_t kStudioMixCommand = 10010116;
@@ -80,6 +81,9 @@ public:
     // The whole sample, or its selection, played from its start; show cursor moves the panel's play cursor.
     void StartPlayback(cWaveRenderMgr* state, bool showCursor);
     void StopPlayback(bool wait);
+    // The sound driver's first mix hook (data: a SoundMixBlock), on the main thread under the driver's lock:
+    // while the studio plays, the played samples through the studio chain take the song's place in the block.
+    uint32_t MixPlayback(void* sender, void* data);
     bool IsPlaying() const { return playing_; }
 
     // count floats of data (mono, or interleaved stereo) through the studio chain with its tail, via a temporary
@@ -138,7 +142,9 @@ private:
     std::vector<uint8_t> keptRecording_;
     std::thread worker_;
 
-    std::unique_ptr<cWaveRenderMgr> played_; // the previewed result while it plays
+    std::unique_ptr<TFunctor> tap_;
+    std::vector<float> monitor_; // the played block before the chain, in the driver's block size
+    std::unique_ptr<cWaveRenderMgr> played_; // what plays: shares the samples of the state it was started on
     bool playing_ = false;
     bool showCursor_ = false;
     uint32_t playPosition_ = 0;

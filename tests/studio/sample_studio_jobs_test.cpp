@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/sound_driver.h"
 #include "common/widget_fixture.h"
 #include "core/global_scope.h"
 #include "core/modal_progress.h"
@@ -276,6 +277,21 @@ TEST_F(SampleStudioJobsTest, LeavingWhileAJobRunsWaitsForItsWorker)
     studio_->StartEditThread(kStudioStretchCommand);
     studio_.reset();
     SUCCEED();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleStudioJobsTest, TheSongsMixStaysWhileTheStudioIsSilent)
+{
+    Load(1000, false);
+    std::vector<float> mixed(64, 1234.0f);
+    SoundMixBlock block{mixed.data(), static_cast<int32_t>(mixed.size())};
+    studio_->Open();
+    studio_->MixPlayback(nullptr, &block);
+    EXPECT_EQ(mixed, std::vector<float>(64, 1234.0f));
+    studio_->OnPanelClosed();
 }
 
 } // namespace
