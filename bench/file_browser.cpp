@@ -1,6 +1,6 @@
 // The file browser: listing a folder of 2,000 WAV files with every header read (goal: under 200 ms), and whole
 // frames of the browser while a 200 MB WAV file loads on its worker behind the progress dialog (goal: every frame
-// under 20 ms; the slowest frame is reported as max_ms).
+// under 20 ms; the slowest frame is reported as max_ms, after two frames that upload the textures).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,7 +19,7 @@
 #include "skin_screen.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
@@ -160,8 +160,21 @@ void FramesWhileA200MBWavLoads(benchmark::State& state)
         return;
     }
     IDirect3DDevice9* device = TheScreen().Device();
+    auto frame = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF1A1C20, 1.0f, 0);
+        device->BeginScene();
+        screen.Frame();
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    // The first frames upload the browser's and the dialog's textures; they are not part of a load.
+    wav->quiet = 1;
+    wav->Activate();
+    frame();
+    frame();
     double slowest = 0.0;
     int loads = 0;
+    int over = 0;
     for (auto _ : state) {
         // Each load that ends is followed by the next, so every frame measured is one during a load.
         if (wav->GetLoadState() == cWavListEntry::LOAD_IDLE) {
@@ -175,6 +188,31 @@ void FramesWhileA200MBWavLoads(benchmark::State& state)
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        slowest = std::max(slowest, took.count());
+        over += took.count() >= 20.0 ? 1 : 0;
+    }
+    state.counters["max_ms"] = slowest;
+    state.counters["loads"] = loads;
+    state.counters["frames_over_20ms"] = over;
+}
+BENCHMARK(FramesWhileA200MBWavLoads)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The same whole frames with nothing loading, to tell the load's share from the drawing's.
+void FramesOfTheBrowserAlone(benchmark::State& state)
+{
+    if (!TheScreen().Ready() || LargeWavFolder().empty()) {
+        state.SkipWithError("no device, no skin or no file");
+        return;
+    }
+    BrowserScreen screen(LargeWavFolder());
+    screen.List().Refresh();
+    IDirect3DDevice9* device = TheScreen().Device();
+    double slowest = 0.0;
+    int over = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF1A1C20, 1.0f, 0);
         device->BeginScene();
         screen.Frame();
@@ -182,10 +220,11 @@ void FramesWhileA200MBWavLoads(benchmark::State& state)
         device->Present(nullptr, nullptr, nullptr, nullptr);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         slowest = std::max(slowest, took.count());
+        over += took.count() >= 20.0 ? 1 : 0;
     }
     state.counters["max_ms"] = slowest;
-    state.counters["loads"] = loads;
+    state.counters["frames_over_20ms"] = over;
 }
-BENCHMARK(FramesWhileA200MBWavLoads)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(FramesOfTheBrowserAlone)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace

@@ -67,6 +67,8 @@ SoundClip* Clip(const char* sample, const char* name, float gain, FXChain* chain
     riff->gain = gain;
     record->SetRiffDataPlugin(clip->riff);
     clip->SetPath((std::string("Sound Clips\\Demo\\") + name + ".SCL").c_str());
+    // Clips of the same sample share its colour on the grid.
+    clip->colour = SampleClipColour(riff->samplePath);
     GetGlobalScope().clipPalette->Add(clip);
     clip->SetFXChain(chain);
     return clip;

@@ -486,7 +486,8 @@ void DrawHeader(Canvas& c, const SpriteSpec& spec)
     const Box outer{left ? 0.5f : -r - 1.0f, 0.5f, right ? w - 0.5f : w + r + 1.0f, h + r, r};
     c.Fill(InsideOf(outer), Solid(kFrame));
     const Box face = outer.Inset(1.0f);
-    c.Fill(InsideOf(face), Vertical(Rgb(0x8E96A3), Rgb(0x5A616C), 0.0f, h));
+    // The bar numbers are drawn in white over the face: the face stays as dark as the buttons' so they read.
+    c.Fill(InsideOf(face), Vertical(kFaceTop, kFaceBottom, 0.0f, h));
     c.Fill([&](float x, float y) { return y < 1.5f && face.Contains(x, y + 1.0f); }, Solid(Rgb(0xFFFFFF, 0.25f)));
 }
 
@@ -759,6 +760,16 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
             line(cx - std::cos(a) * r, cy - std::sin(a) * r, cx + std::cos(a) * r, cy + std::sin(a) * r);
         }
         c.Fill(InsideOf(Circle{cx, cy, r * 0.45f}), Solid(spec.state == "on" ? kAccentTop : kFaceBottom));
+    } else if (starts("PluginClose") || starts("SmallCompPluginClose")) {
+        // The plug-in editor's close buttons: a cross.
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx + r, cy - r, cx - r, cy + r);
+    } else if (starts("SmallPluginSelect") || starts("SmallCompPluginSelect")) {
+        // The plug-in editor's choosers: a triangle pointing down at the menu they open.
+        c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
+    } else if (starts("ConfigArrowLeft") || starts("ConfigArrowRight")) {
+        const bool left = starts("ConfigArrowLeft");
+        triangle(left ? cx - r * 1.2f : cx + r * 1.2f, left ? cx + r * 0.8f : cx - r * 0.8f);
     } else if (starts("TrackRowReset")) {
         line(cx - r, cy - r, cx + r, cy + r);
         line(cx + r, cy - r, cx - r, cy + r);
@@ -933,6 +944,107 @@ void DrawFilePanel(Canvas& c, float scale)
     c.Fill(InsideOf(well.Inset(std::max(1.0f, scale))), Solid(Rgb(0x181A1E)));
 }
 
+// [SECTION] The configuration screen's own pieces
+
+// The bar behind a list's chosen item: the accent, opaque, so the dark text on it reads well.
+void DrawConfigBar(Canvas& c)
+{
+    const float h = static_cast<float>(c.height);
+    c.Fill([](float, float) { return true; }, Vertical(kAccentTop, kAccentBottom, 0.0f, h));
+}
+
+// Defaults and Confirm: a turning arrow and a tick, in the symbols' light ink on no face of their own.
+void DrawConfigGlyph(Canvas& c, const SpriteSpec& spec)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.38f;
+    const float t = std::max(1.0f, r * 0.2f);
+    if (spec.state == "confirm") {
+        c.Fill(InsideOf(Capsule{cx - r, cy, cx - r * 0.25f, cy + r * 0.75f, t}), Solid(kAccentTop));
+        c.Fill(InsideOf(Capsule{cx - r * 0.25f, cy + r * 0.75f, cx + r, cy - r * 0.8f, t}), Solid(kAccentTop));
+        return;
+    }
+    // Three quarters of a ring with an arrow head where it opens.
+    c.Fill([&](float x, float y) {
+        const float d = std::hypot(x - cx, y - cy);
+        return d <= r && d >= r - 2.0f * t && !(x > cx && y < cy);
+    }, Solid(kSymbol));
+    c.Fill(InsideOf(Triangle{{cx - t, cx + r * 0.9f, cx - t}, {cy - r - 2.0f * t, cy - r + t, cy - r + 4.0f * t}}),
+           Solid(kSymbol));
+}
+
+// The slider's ground: a dark inset box with the groove the thumb runs in, from the left arrow's side.
+void DrawSliderBox(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Solid(kCellFill));
+    const float grooveY = 11.0f * scale;
+    const float grooveLeft = 27.0f * scale;
+    const float grooveRight = grooveLeft + 273.0f * scale;
+    c.Fill(InsideOf(Capsule{grooveLeft, grooveY, grooveRight, grooveY, std::max(1.0f, 1.5f * scale)}),
+           Solid(kOverEdge));
+}
+
+// The screen's emblem (a ring of level bars around the accent) and the wave under it.
+void DrawConfigLogo(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float t = std::max(1.0f, 1.5f * scale);
+    if (spec.state == "wave") {
+        const int bars = std::max(1, static_cast<int>(w / (6.0f * scale)));
+        for (int i = 0; i < bars; ++i) {
+            const float bx = (static_cast<float>(i) + 0.5f) * w / static_cast<float>(bars);
+            const float half = h * 0.45f * (0.25f + 0.75f * std::fabs(std::sin(static_cast<float>(i) * 0.55f)));
+            c.Fill(InsideOf(Capsule{bx, h * 0.5f - half, bx, h * 0.5f + half, t}),
+                   Solid(i % 5 == 2 ? kAccentTop : kSymbol));
+        }
+        return;
+    }
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.5f - 1.0f;
+    c.Fill(InsideOf(Circle{cx, cy, r}), Solid(kOverEdge));
+    c.Fill(InsideOf(Circle{cx, cy, r - t}), Vertical(kFaceTop, kFaceBottom, cy - r, cy + r));
+    c.Fill(InsideOf(Circle{cx, cy, r * 0.35f}), Vertical(kAccentTop, kAccentBottom, cy - r * 0.35f, cy + r * 0.35f));
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 0.5235988f;
+        const float inner = r * 0.5f;
+        const float outerR = r * (i % 3 == 0 ? 0.85f : 0.7f);
+        c.Fill(InsideOf(Capsule{cx + std::cos(a) * inner, cy + std::sin(a) * inner, cx + std::cos(a) * outerR,
+                                cy + std::sin(a) * outerR, t}),
+               Solid(kSymbol));
+    }
+}
+
+// The main menu's pieces: the side frames ("left", "right": a dark column with a lit inner edge) and the entry
+// plates ("plate": a face with the accent stripe at its left end, where the label starts).
+void DrawMainMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    if (spec.state == "left" || spec.state == "right") {
+        const bool left = spec.state == "left";
+        c.Fill([](float, float) { return true; }, Vertical(Rgb(0x2A2E35), Rgb(0x1A1D22), 0.0f, h));
+        c.Fill([&](float x, float) { return left ? x >= w - 2.0f * scale : x < 2.0f * scale; }, Solid(kAccentBottom));
+        return;
+    }
+    const float r = 6.0f * scale;
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, r};
+    c.Fill(InsideOf(outer), Solid(kFrame));
+    const Box face = outer.Inset(1.0f);
+    c.Fill(InsideOf(face), Vertical(kFaceTop, kFaceBottom, 0.0f, h));
+    const float stripe = 30.0f * scale;
+    c.Fill([&](float x, float y) { return face.Contains(x, y) && x >= stripe && x < stripe + 4.0f * scale; },
+           Vertical(kAccentTop, kAccentBottom, 0.0f, h));
+}
+
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
 {
     if (spec.kind == "square")
@@ -1001,6 +1113,16 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawFileSelect(c, scale);
     else if (spec.kind == "filepanel")
         DrawFilePanel(c, scale);
+    else if (spec.kind == "configbar")
+        DrawConfigBar(c);
+    else if (spec.kind == "configglyph")
+        DrawConfigGlyph(c, spec);
+    else if (spec.kind == "sliderbox")
+        DrawSliderBox(c, scale);
+    else if (spec.kind == "logo")
+        DrawConfigLogo(c, spec, scale);
+    else if (spec.kind == "mainmenu")
+        DrawMainMenuPiece(c, spec, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;

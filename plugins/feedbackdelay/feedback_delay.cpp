@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "feedback_delay_panel.h"
 #include "feedback_delay_riff.h"
 #include "plugin_interface.h"
 #include "ravo_plugin.h"
@@ -61,12 +62,16 @@ float Setting(float value, float low, float high, float fallback)
     return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
 
+} // namespace
+
 void SetDefaults(FeedbackDelayRiff& riff)
 {
     riff.delayMs = kDefaultDelayMs;
     riff.feedback = kDefaultFeedback;
     riff.mix = kDefaultMix;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Processing
@@ -151,13 +156,23 @@ int32_t SetDefaultValues(ClipRiffHeader* riff)
     return 0;
 }
 
-int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/)
+int32_t SetGlobalScope(GlobalScope* scope)
 {
-    if (message == PLUGIN_MSG_GET_OBJECT && wParam) {
-        // TODO(wire): cRavoPlugin - the delay's panel comes with the plug-in editor; until then none, and the
-        // host names the effect by the name it answered when it was loaded.
-        *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
-    }
+    BindDelayPanels(scope);
+    return 0;
+}
+
+int32_t RenderPlugin(ClipRiffHeader* riff, int32_t x, int32_t y, int32_t slot, int32_t /*reserved*/)
+{
+    RenderDelayPanel(reinterpret_cast<FeedbackDelayRiff*>(riff), static_cast<float>(x), static_cast<float>(y), slot);
+    return 0;
+}
+
+// The host's own handler has read every window message into the input state the panels read already.
+int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == PLUGIN_MSG_GET_OBJECT && wParam)
+        *reinterpret_cast<cRavoPlugin**>(wParam) = GetDelayPanel(static_cast<int32_t>(lParam));
     return 0;
 }
 
@@ -174,8 +189,11 @@ int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
         if (riff && b)
             return std::fwrite(riff, 1, riff->header.size, reinterpret_cast<FILE*>(b)) == riff->header.size ? 0 : -1;
         return -1;
+    case APP_MSG_FREE_RIFF:
+        ForgetDelayRiff(riff);
+        return 0;
     default:
-        // Nothing is attached to a block: freeing and copying it need nothing of the delay.
+        // Nothing is attached to a block: copying it needs nothing of the delay.
         return 0;
     }
 }

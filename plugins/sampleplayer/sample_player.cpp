@@ -14,6 +14,7 @@
 
 #include "core/global_scope.h"
 #include "gfx/sprite_manager.h"
+#include "host_sprite.h"
 #include "plugin_interface.h"
 #include "platform/log/debug_log.h"
 #include "ravo_plugin.h"
@@ -117,18 +118,9 @@ void TakeSample(SamplePlayerRiff* riff)
         g_player.holders[riff] = slot;
 }
 
-// A sprite of the host's table, read through the shared declarations; the host's records stay put for the run.
-// Null before the host has its sprites, or when its skin has no sprite of that name.
 Sprite* HostSprite(const char* name)
 {
-    const SpriteManager* sprites = g_player.scope ? g_player.scope->spriteManager : nullptr;
-    if (!sprites || !sprites->records)
-        return nullptr;
-    for (int32_t i = 0; i < sprites->count && i < sprites->capacity; ++i) {
-        if (std::strncmp(sprites->records[i].name, name, kSpriteNameSize) == 0)
-            return &sprites->records[i];
-    }
-    return nullptr;
+    return FindHostSprite(g_player.scope, name);
 }
 
 int32_t SaveRiff(const SamplePlayerRiff* riff, FILE* file)
@@ -281,7 +273,8 @@ int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*
         g_player.tempo.store(HeldTempo(static_cast<int32_t>(wParam)), std::memory_order_relaxed);
         break;
     case PLUGIN_MSG_GET_OBJECT:
-        // TODO(wire): cRavoPlugin - the player's panel comes with the plug-in editor; until then none
+        // TODO(wire): cSamplePaletteEntry - the player's panel chooses among the sample palette's names, so it
+        // comes with the palette's entries; until then none
         if (wParam)
             *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
         break;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "arranger/main_menu.h"
 #include "arranger/track_arranger.h"
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
@@ -65,7 +66,8 @@ CMyD3DApplication::~CMyD3DApplication()
     // The settings list owns the shortcuts; the table only forgets them.
     m_shortcutTable.shortcuts.clear();
     m_shortcutTable.shortcuts.shrink_to_fit();
-    // TODO(wire): delete cMainMenu
+    delete m_pMainMenu;
+    m_pMainMenu = nullptr;
     DeleteFunctors();
     GlobalScope& scope = GetGlobalScope();
     if (scope.application == this)
@@ -206,7 +208,9 @@ HRESULT CMyD3DApplication::InitDeviceObjects()
     SetEndSessionFunctor(new TSpecificFunctor<TrackGrid>(&m_rootScreen, &TrackGrid::ConfirmEndSession));
     // The device states every drawing pass expects.
     RestoreDeviceObjects();
-    // TODO(wire): cMainMenu(application, root screen)
+    m_pMainMenu = new cMainMenu(&m_rootScreen,
+                                new TSpecificFunctor<CMyD3DApplication>(this, &CMyD3DApplication::OnMainMenuHidden));
+    m_rootScreen.SetMainMenuShower(new TSpecificFunctor<CMyD3DApplication>(this, &CMyD3DApplication::OnShowMainMenu));
     const Preferences::cPrefVal* mainMenuOnStart = GetPrefVal(SETTING_MAIN_MENU_ON_START);
     ShowScreen(mainMenuOnStart && mainMenuOnStart->value != 0, false);
     return S_OK;
@@ -225,22 +229,35 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
     // TODO(wire): refused while the sample studio plays or records
     if (GetSongTransport().IsPlaying())
         return;
-    // TODO(wire): cMainMenu. Without it the track screen stays, so a frame always has a screen to draw.
+    // Without the menu the track screen stays, so a frame always has a screen to draw.
     if (!m_pMainMenu) {
         if (!m_pCurrentScreen)
             ShowScreen(false, false);
         return;
     }
-    (void)slideIn; // TODO(wire): cMainMenu::CaptureTrackScreen when slideIn
-    m_pCurrentScreen = reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
+    // Shown at start there is no screen to picture yet: the menu takes its snapshot in its first frame.
+    if (slideIn)
+        m_pMainMenu->CaptureTrackScreen();
+    m_pCurrentScreen = m_pMainMenu;
     scope.clearColour = 0xFF000000;
-    // TODO(wire): cMainMenu::BeginShow
+    m_pMainMenu->BeginShow();
+}
+
+uint32_t CMyD3DApplication::OnShowMainMenu(void*, void*)
+{
+    ShowScreen(true, true);
+    return 0;
+}
+
+uint32_t CMyD3DApplication::OnMainMenuHidden(void*, void*)
+{
+    ShowScreen(false, true);
+    return 0;
 }
 
 bool CMyD3DApplication::MainMenuShows() const
 {
-    // TODO(wire): cMainMenu derives from cInterfaceObject; compare without the cast then
-    return m_pMainMenu && m_pCurrentScreen == reinterpret_cast<cInterfaceObject*>(m_pMainMenu);
+    return m_pMainMenu && m_pCurrentScreen == m_pMainMenu;
 }
 
 void CMyD3DApplication::CreateKeyShortcuts()

@@ -24,6 +24,10 @@ public:
     cInterfaceObject* GetCurrentScreen() const { return m_pCurrentScreen; }
     bool MainMenuShows() const;
     TrackGrid& GetRootScreen() { return m_rootScreen; }
+    cMainMenu* GetMainMenu() const { return m_pMainMenu; }
+    // The main menu's hooks: shown from the top bar, and back to the root screen once it has slid away.
+    uint32_t OnShowMainMenu(void* sender, void* data);
+    uint32_t OnMainMenuHidden(void* sender, void* data);
 
     // The close and end-session hooks; the holder owns them and deletes the old one.
     void SetCloseFunctor(TFunctor* functor);

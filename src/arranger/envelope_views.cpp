@@ -413,6 +413,8 @@ public:
         IDirect3DDevice9* device = GetGlobalScope().device;
         if (!device || !texture || FAILED(texture->GetSurfaceLevel(0, &surface_)))
             return;
+        // What is collected belongs to the back buffer.
+        FlushCollected();
         if (FAILED(device->SetRenderTarget(0, surface_))) {
             surface_->Release();
             surface_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "arranger/track_arranger.h"
 #include "arranger/track_grid.h"
+#include "fx/plugin_manager.h"
 
 cTrackArranger* cCursorAction::target_ = nullptr;
 
@@ -43,8 +44,7 @@ TrackGrid* RootScreen()
 // Both plug-in buttons toggle the plug-in panel; with a pending id the editor records nothing new.
 void PressPluginButton(int32_t pluginId, bool light)
 {
-    // TODO(wire): PluginManager's pending plug-in id := pluginId, once the editor panel keeps one
-    (void)pluginId;
+    GetPluginManager().SetPendingPluginId(pluginId);
     if (TrackGrid* grid = RootScreen()) {
         if (light)
             grid->LightPluginButton();

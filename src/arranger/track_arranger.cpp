@@ -435,6 +435,8 @@ void cTrackArranger::Draw(float atX, float atY, float drawWidth, float drawHeigh
     const float headerX = atX + kRowHeaderWidth - (FortyFiveDegree() ? kHeaderHeight : 0.0f);
     DrawBarHeader(headerX, atY, drawWidth - 182.0f + kHeaderHeight);
     DrawGrid(atX + kRowHeaderWidth, atY + kHeaderHeight, drawWidth - 182.0f, drawHeight - 41.0f);
+    // What is collected inside a clip viewport is drawn while that viewport still clips it.
+    FlushCollected();
     ResetViewport();
     LayoutScrollBars(atX, atY, drawWidth, drawHeight);
 
@@ -462,6 +464,7 @@ void cTrackArranger::Draw(float atX, float atY, float drawWidth, float drawHeigh
     vertBar_->Render(vertBar_->x, vertBar_->y);
     children.RenderAll(atX, atY);
     DrawRowHeaders(atX, atY + kHeaderHeight, drawHeight - 41.0f);
+    FlushCollected();
     ResetViewport();
 }
 
@@ -1226,6 +1229,7 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     gridRect_[3] = gh;
     if (envelopes_ && envelopes_->GetView() != ENVELOPE_VIEW_OFF)
         envelopes_->ValidateAndRedraw();
+    FlushCollected();
     SetClipViewport(gx, gy, gw, gh);
     IDirect3DDevice9* device = GetGlobalScope().device;
     if (device) {
@@ -1278,6 +1282,7 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     } else if (topBar) {
         topBar->EnableUndoRedo(!parentGrid_->IsAnimating());
     }
+    FlushCollected();
     if (device) {
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
@@ -1334,6 +1339,7 @@ void cTrackArranger::DrawPlayPosition(float gx, float gy)
 void cTrackArranger::DrawBarHeader(float atX, float atY, float drawWidth)
 {
     const ArrangerSprites& sprites = Sprites();
+    FlushCollected();
     SetClipViewport(atX, atY, drawWidth, HeightOf(sprites.headerLeft));
     int32_t bar = firstBar_;
     float cx = atX + offsetX_;
@@ -1643,6 +1649,7 @@ void cTrackArranger::DrawRowHeaders(float atX, float atY, float drawHeight)
     rowHeaderArea_[3] = atY + drawHeight;
     if (cellHeight_ <= 0.0f)
         return;
+    FlushCollected();
     SetClipViewport(atX, atY, kRowHeaderWidth, drawHeight);
     const float zoom = Zoom();
     int32_t track = firstTrack_;

@@ -237,8 +237,8 @@ void cTrackBottomBar::OnPanelButton(int32_t childId)
         mode = PANEL_PLUGINS;
         break;
     }
-    // TODO(wire): cSoundClipArchive, cMasterEffects, the plug-in editor panel and cSampleStudio as the panels'
-    // content; until they exist the panel slides up empty.
+    // TODO(wire): cSoundClipArchive and cSampleStudio as their panels' content; until they exist their panels
+    // slide up empty.
     if (parentGrid->SetPanel(mode, true)) {
         SetGroupButtonLit(GROUP_PANEL, childId, true);
         return;

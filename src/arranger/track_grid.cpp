@@ -24,17 +24,24 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
+#include "config/config_screen.h"
 #include "core/app_settings.h"
 #include "core/device_viewports.h"
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
+#include "core/input_state.h"
+#include "core/key_shortcuts.h"
 #include "core/layout_scripts.h"
 #include "core/script.h"
 #include "core/sound_fx_manager.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
+#include "fx/master_fx.h"
+#include "fx/panels/fx_chain_list.h"
+#include "fx/panels/master_effects.h"
 #include "fx/plugin_manager.h"
+#include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
@@ -152,7 +159,11 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive, the master effects, the file manager and the CD screen first
+    // TODO(wire): delete the clip archive first, and after the master effects the file manager and the CD screen
+    // The editor's widgets go first: they point into the screens below.
+    GetPluginManager().DestroyEditor();
+    delete masterEffects_;
+    masterEffects_ = nullptr;
     delete sampleStudio_;
     sampleStudio_ = nullptr;
     delete songView_;
@@ -162,7 +173,8 @@ TrackGrid::~TrackGrid()
     delete arrangerBottomBar_;
     arrangerBottomBar_ = nullptr;
     currentBottomBar_ = nullptr;
-    // TODO(wire): delete the configuration screen here, before the arranger
+    delete configScreen_;
+    configScreen_ = nullptr;
     if (GetTrackArranger() == arranger_)
         SetTrackArranger(nullptr);
     delete arranger_;
@@ -172,6 +184,7 @@ TrackGrid::~TrackGrid()
     delete bottomBarSlidOut_;
     delete bottomBarSlidIn_;
     delete goToSampleStudio_;
+    delete mainMenuShower_;
 }
 
 void TrackGrid::Build()
@@ -187,6 +200,7 @@ void TrackGrid::Build()
     ShowSplash(kSplashPlugins);
     SplashLine splash;
     GetPluginManager().Init(&splash);
+    GetPluginManager().BuildEditor(this);
     ShowSplash(kSplashSound);
     GetSoundDriver().Init();
     EnumerateCaptureDevices();
@@ -218,12 +232,13 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive, master effects, file manager and CD screen, in this order, before the
+        // TODO(wire): the clip archive before the master effects, then the file manager and CD screen before the
         // sample studio
+        masterEffects_ = new cMasterEffects(this);
         sampleStudio_ = new cSampleStudio(this);
         arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
         arrangerBottomBar_->Build();
-        // TODO(wire): the configuration screen
+        configScreen_ = new cConfigScreen(this);
         arranger_ = new cTrackArranger(this, scope.screenWidth);
     } catch (const std::exception& failure) {
         arranger_ = nullptr;
@@ -302,12 +317,49 @@ void TrackGrid::Render(float atX, float atY)
 {
     // The song is rendered here: nothing sounds while the root screen is not drawn.
     GetSoundDriver().Pump();
+    DrawFrame(atX, atY, true);
+}
+
+void TrackGrid::RenderSnapshot(float atX, float atY)
+{
+    GlobalScope& scope = GetGlobalScope();
+    // Drawn once more in the same frame, the screen must not take the frame's input or run its shortcuts again.
+    const bool wasLive = scope.inputState.live != 0;
+    scope.inputState.SetLive(false);
+    KeyShortcutTable* table = scope.keyShortcuts;
+    Preferences::cKeyShortcut* pressed = table ? table->pressedMatch : nullptr;
+    Preferences::cKeyShortcut* released = table ? table->releasedMatch : nullptr;
+    if (table) {
+        table->pressedMatch = nullptr;
+        table->releasedMatch = nullptr;
+    }
+    DrawFrame(atX, atY, false);
+    if (table) {
+        table->pressedMatch = pressed;
+        table->releasedMatch = released;
+    }
+    scope.inputState.SetLive(wasLive);
+}
+
+void TrackGrid::DrawFrame(float atX, float atY, bool live)
+{
     // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
-    bottomBarRamp_.Update();
-    panelRamp_.Update();
+    if (live) {
+        bottomBarRamp_.Update();
+        panelRamp_.Update();
+    }
+    GlobalScope& scope = GetGlobalScope();
+    // The track screen's glyphs and sprites are drawn a batch a texture rather than one draw call each.
+    BatchRenderer* collecting = trackScreenShown_ ? scope.batchRenderer : nullptr;
+    if (collecting)
+        collecting->BeginCollecting();
     if (topBar_)
         topBar_->Render(0.0f, 0.0f);
-    GlobalScope& scope = GetGlobalScope();
+    // The top bar may have switched to a tool screen, whose drawing changes the device's states itself.
+    if (collecting && !trackScreenShown_) {
+        collecting->EndCollecting();
+        collecting = nullptr;
+    }
     if (trackScreenShown_) {
         DrawTimes(0.0f, 0.0f);
         if (gridHeight_ > kMinGridHeight && arranger_)
@@ -318,11 +370,14 @@ void TrackGrid::Render(float atX, float atY)
     } else if (currentToolScreen_) {
         currentToolScreen_->Render(0.0f, toolScreenY_);
     }
-    SendSwing();
+    if (live)
+        SendSwing();
     x = atX;
     y = atY;
     // The meters go over everything else.
     children.RenderAll(atX, atY);
+    if (collecting)
+        collecting->EndCollecting();
 }
 
 void TrackGrid::SendSwing()
@@ -341,11 +396,16 @@ void TrackGrid::SendSwing()
 void TrackGrid::RenderPanel()
 {
     gridHeight_ = panelOffset_;
+    FlushCollected();
     ResetViewport();
-    // TODO(wire): by panel mode the clip archive, the master effects or the plug-in manager drawn with
-    // Render(0, grid top + panel offset + 2)
-    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_)
-        sampleStudio_->Render(0.0f, gridTop_ + panelOffset_ + 2.0f);
+    const float panelTop = gridTop_ + panelOffset_ + 2.0f;
+    // TODO(wire): the clip archive (mode 1) drawn at the same place
+    if (panelMode_ == PANEL_MASTER_EFFECTS && masterEffects_)
+        masterEffects_->Render(0.0f, panelTop);
+    else if (panelMode_ == PANEL_PLUGINS)
+        GetPluginManager().Render(0.0f, panelTop);
+    else if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_)
+        sampleStudio_->Render(0.0f, panelTop);
 }
 
 namespace {
@@ -423,9 +483,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     case SCREEN_FILE_MANAGER:
     case SCREEN_CD:
     case SCREEN_CONFIGURATION: {
-        // TODO(wire): cFileManager (2), cCDBurner (3) and cConfigScreen (4) with their top-bar buttons 3, 4
-        // and 6 lit
-        cRavoUtility* screen = nullptr;
+        // TODO(wire): cFileManager (2) and cCDBurner (3) with their top-bar buttons 3 and 4 lit
+        cRavoUtility* screen = id == SCREEN_CONFIGURATION ? configScreen_ : nullptr;
         if (!screen) {
             WriteDebugLog("Screen %d is not built\n", id);
             return false;
@@ -434,6 +493,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
         if (SongIsPlaying() && arranger_)
             arranger_->StopPlayback(true);
         ShowUtility(screen);
+        if (topBar_ && id == SCREEN_CONFIGURATION)
+            topBar_->HighlightScreenButton(TOP_CONFIGURATION);
         currentScreenId_ = id;
         return true;
     }
@@ -488,14 +549,26 @@ bool TrackGrid::SetPanel(int32_t mode, bool animate)
             panelOffset_ = ScaledY(kGridHeight);
             if (animate)
                 panelRamp_.Start(panelOffset_, panelOffset_, ScaledY(kPanelRate), 0, nullptr, &panelOffset_, true);
+            // Without a slide nothing else closes what the panel showed.
+            ClosePanelContent();
             panelMode_ = PANEL_NONE;
         }
         SetBottomBarMode(0, animate);
         PlaySound(SFX_SLIDE_OUT);
         return false;
     }
-    // TODO(wire): leaving the plug-in panel while PluginManager::HasNoPendingSwitch: ShowPanelContent(0),
-    // SetBottomBarMode(0), sound 6, the requested mode stored as the plug-in manager's pending switch; false
+    if (panelMode_ == PANEL_PLUGINS && GetPluginManager().HasNoPendingSwitch()) {
+        // The editor closes first; it presses the requested panel's button once it has.
+        ShowPanelContent(PANEL_NONE, animate);
+        SetBottomBarMode(0, animate);
+        PlaySound(SFX_SLIDE_OUT);
+        PluginManager& plugins = GetPluginManager();
+        plugins.SetPendingSwitch(mode);
+        // Without a slide the editor has closed already; a clip waiting for its name switches once named.
+        if (!animate && !plugins.GetClipWaitingToBeSaved())
+            plugins.ApplyPendingSwitch();
+        return false;
+    }
     if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_ && sampleStudio_->HasUnsavedChanges()) {
         sampleStudio_->SetPendingPanel(mode);
         OnSampleStudioShortcut();
@@ -514,14 +587,18 @@ float TrackGrid::PreparePanelContent(int32_t mode)
         // TODO(wire): cSoundClipArchive::Open; its y word through ScaledY
         return ScaledY(kGridHeight);
     case PANEL_MASTER_EFFECTS:
-        // TODO(wire): cFXChainList::SetMode(1); the master-effects screen's y word, unscaled
-        return ScaledY(kGridHeight);
+        if (cFXChainList* list = GetPluginManager().GetChainList())
+            list->SetMode(FXLIST_MASTER);
+        return masterEffects_ ? static_cast<float>(masterEffects_->utilityWord) : ScaledY(kGridHeight);
     case PANEL_PLUGINS:
         SendStopButtonOff();
-        // TODO(wire): cFXChainList::SetMode(0) and PluginManager::OpenEditor on the clip at the arranger's cursor
+        if (cFXChainList* list = GetPluginManager().GetChainList())
+            list->SetMode(FXLIST_CLIP);
+        GetPluginManager().OpenEditor();
         return ScaledY(kPluginPanelOffset);
     case PANEL_SAMPLE_STUDIO:
-        // TODO(wire): cFXChainList::SetMode(2)
+        if (cFXChainList* list = GetPluginManager().GetChainList())
+            list->SetMode(FXLIST_SAMPLE_STUDIO);
         if (sampleStudio_)
             sampleStudio_->Open();
         return kSampleStudioPanelOffset;
@@ -538,6 +615,8 @@ void TrackGrid::ShowPanelContent(int32_t mode, bool animate)
         pendingPanelMode_ = mode;
         return;
     }
+    if (!animate)
+        ClosePanelContent();
     const float target = PreparePanelContent(mode);
     if (animate)
         panelRamp_.Start(ScaledY(kGridHeight), target, ScaledY(kPanelRate), 0, panelSlidIn_, &panelOffset_, true);
@@ -546,11 +625,19 @@ void TrackGrid::ShowPanelContent(int32_t mode, bool animate)
     panelMode_ = mode;
 }
 
+void TrackGrid::ClosePanelContent()
+{
+    const int32_t closing = panelMode_;
+    panelMode_ = PANEL_NONE;
+    if (closing == PANEL_PLUGINS)
+        GetPluginManager().Exit();
+    else if (closing == PANEL_SAMPLE_STUDIO && sampleStudio_)
+        sampleStudio_->OnPanelClosed();
+}
+
 uint32_t TrackGrid::OnPanelSlidOut(void*, void*)
 {
-    // TODO(wire): the old content closed: mode 3 PluginManager::Exit
-    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_)
-        sampleStudio_->OnPanelClosed();
+    ClosePanelContent();
     panelMode_ = PANEL_NONE;
     if (pendingPanelMode_ != PANEL_NONE) {
         const float target = PreparePanelContent(pendingPanelMode_);
@@ -744,6 +831,11 @@ void TrackGrid::UnlightArchiveButton()
     SendToBottomBar(BAR_CLIP_ARCHIVE, 0);
 }
 
+void TrackGrid::PressBottomBarButton(int32_t childId, int32_t newState)
+{
+    SendToBottomBar(childId, newState);
+}
+
 void TrackGrid::SendToBottomBar(int32_t childId, int32_t newState)
 {
     if (arrangerBottomBar_)
@@ -757,6 +849,18 @@ void TrackGrid::SendStopButtonOff()
         SendToBottomBar(BAR_STOP, 0);
     else if (arranger_)
         arranger_->StopPlayback(true);
+}
+
+void TrackGrid::SetMainMenuShower(TFunctor* shower)
+{
+    delete mainMenuShower_;
+    mainMenuShower_ = shower;
+}
+
+void TrackGrid::ShowMainMenu()
+{
+    if (mainMenuShower_)
+        mainMenuShower_->Call(this, nullptr);
 }
 
 void TrackGrid::RenderBackdrop()

@@ -9,6 +9,8 @@
 #include "ui/interface_component.h"
 #include "ui/value_ramp.h"
 
+class cMasterEffects;
+class cConfigScreen;
 class cRavoUtility;
 class cSampleStudio;
 class cTrackArranger;
@@ -77,8 +79,17 @@ public:
     void LightPluginButton();
     void UnlightPluginButton();
     void UnlightArchiveButton();
+    // MSG_SET_STATE with the state to that button of the arranger's bottom bar: the bar answers as to a press.
+    void PressBottomBarButton(int32_t childId, int32_t newState = 1);
+    cMasterEffects* GetMasterEffects() const { return masterEffects_; }
     bool IsAnimating() const;
     void RenderBackdrop();
+    // The frame's drawing without its work: no sound pumped, no ramp moved, no input taken, no shortcut run. The
+    // main menu's snapshot draws the screen so.
+    void RenderSnapshot(float atX, float atY);
+    // How the top bar's menu button shows the main menu once the switch is accepted; the application's. Owned.
+    void SetMainMenuShower(TFunctor* shower);
+    void ShowMainMenu();
     void PauseBackdrop(bool on);
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DeleteDeviceObjects();
@@ -113,6 +124,7 @@ public:
     cSampleStudio* GetSampleStudio() const { return sampleStudio_; }
     VUmeter* GetVUmeter() const { return vuMeter_; }
     CPUmeter* GetCPUmeter() const { return cpuMeter_; }
+    cConfigScreen* GetConfigScreen() const { return configScreen_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -122,7 +134,10 @@ private:
     uint32_t OnBottomBarSlidOut(void* sender, void* data);
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
+    void DrawFrame(float atX, float atY, bool live);
     void RenderPanel();
+    // What the shown panel had open is closed (the editor leaves its clip).
+    void ClosePanelContent();
     // The content of a panel made ready to show; its offset when shown.
     float PreparePanelContent(int32_t mode);
     void ShowTrackScreen();
@@ -134,9 +149,8 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1),
-    // cMasterEffects (panel 2), cFileManager (screen 2), cSampleStudio (panel 4), cConfigScreen (screen 4) and
-    // Background3D, each built by Build.
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1), cFileManager (screen 2) and Background3D,
+    // each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
@@ -159,6 +173,7 @@ private:
     cRavoUtility* currentToolScreen_ = nullptr;
     cSampleStudio* sampleStudio_ = nullptr; // owned
     cTrackArranger* arranger_ = nullptr;
+    cConfigScreen* configScreen_ = nullptr; // screen 4
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;
     int32_t pendingPanelMode_ = PANEL_NONE;
@@ -176,4 +191,6 @@ private:
     TFunctor* bottomBarSlidIn_ = nullptr;
     TFunctor* goToSampleStudio_ = nullptr;
     uint8_t backdropEnabled_ = 1;
+    cMasterEffects* masterEffects_ = nullptr; // panel 2
+    TFunctor* mainMenuShower_ = nullptr;
 };

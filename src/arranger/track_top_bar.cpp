@@ -217,9 +217,9 @@ void cTrackTopBar::HandleMessage(cInterfaceObject* sender, uint32_t message, uin
         return;
     switch (sender->childId) {
     case TOP_MAIN_MENU:
-        // TODO(wire): TrackGrid::ToggleScreen(6) and, when accepted, CMyD3DApplication::ShowScreen(true, true)
-        // through a hook the application registers, once the main menu exists; until then the screen id stays,
-        // so the track screen keeps its shortcuts.
+        // The application shows the menu through the hook it registered with the root screen.
+        if (parentGrid_->ToggleScreen(SCREEN_MAIN_MENU))
+            parentGrid_->ShowMainMenu();
         break;
     case TOP_HELP:
         parentGrid_->SetScreen(SCREEN_HELP, false);

@@ -58,4 +58,23 @@ enum TextId : int {
     TEXT_JOB_PROGRESS = 240,
     TEXT_JOB_DONE = 241,
     TEXT_DISCARD_SAMPLE_QUESTION = 403,
+    // The configuration screen.
+    TEXT_CONFIG_DEVICES = 82,       // the four pages' tabs and titles
+    TEXT_CONFIG_DISPLAY = 83,
+    TEXT_CONFIG_SHORTCUTS = 84,
+    TEXT_CONFIG_INTERFACE = 85,
+    TEXT_CONFIG_DEFAULTS_TIP = 86,
+    TEXT_CONFIG_CONFIRM_TIP = 87,
+    TEXT_CONFIG_DEFAULTS = 88,
+    TEXT_CONFIG_DEFAULTS_QUESTION = 101,
+    TEXT_CONFIG_LEAVE_QUESTION = 102,
+    TEXT_PRESS_A_KEY = 222,         // a shortcut row waiting for its key
+    TEXT_CONFIG_RESTART = 260,      // before the application's name
+    TEXT_CONFIG_RESTART_TITLE = 261,
+    TEXT_CONFIG_CONFIRM = 267,
+    TEXT_CONFIG_ACTION_COLUMN = 290,
+    TEXT_CONFIG_KEY_COLUMN = 291,
+    TEXT_OFF = 292,
+    TEXT_ON = 293,
+    TEXT_CONFIG_NO_CAPTURE_CARD = 415, // the capture-card list of a machine without one
 };

@@ -17,6 +17,7 @@
 #include "core/global_scope.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
+#include "fx/fx_chain.h"
 #include "platform/dl/dynamic_library.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
@@ -102,6 +103,8 @@ PluginManager::PluginManager()
 PluginManager::~PluginManager()
 {
     FreeLibraries();
+    delete refillHook_;
+    delete saveAnswer_;
     if (g_pluginManager == this)
         g_pluginManager = nullptr;
 }
@@ -116,17 +119,12 @@ HRESULT PluginManager::Init(TFunctor* splashText, const char* folder)
     scope.transportCallback = new TSpecificFunctor<PluginManager>(this, &PluginManager::OnTransport);
 
     LoadLibraries(folder ? folder : kPluginFolder, splashText);
-    // TODO(wire): cInterfaceMenuList, the plug-in select menu
     InitialisePlugins();
 
     const uintptr_t tempo = static_cast<uintptr_t>(GetSoundDriver().GetBPM());
     BroadcastMessage(PLUGIN_MSG_SET_TEMPO, tempo, 0);
     BroadcastApplicationMessage(APP_MSG_SET_TEMPO, tempo, 0);
-
-    // TODO(wire): the editor panel - PluginBackground "pluginbgnd.bmp", cFXChainList (228 x 89 at 395, 286,
-    // disabled), four cFXSlot at (19, 266), (19, 322), (647, 266), (647, 322) in the slot group, the close
-    // button (tool tip 36, at 976, 3, OnClose), the select button (tool tip 57, at 15, 7), an object id,
-    // then ReadLayout
+    // The select menu and the rest of the editor panel are the screens' (BuildEditor), made after this.
     return S_OK;
 }
 
@@ -201,7 +199,6 @@ void PluginManager::InitialisePlugins()
         }
         if (record.GetClipInfo)
             record.GetClipInfo(&record.clipInfo);
-        // TODO(wire): cInterfaceMenuList row {name, EnterPlugin with the id} for PLUGIN_TYPE_INSTRUMENT
     }
 }
 
@@ -343,22 +340,33 @@ int32_t PluginManager::SendApplicationMessage(uint32_t id, uint32_t code, uintpt
 
 int32_t PluginManager::SendApplicationMessageToOpen(uint32_t code, uintptr_t a, intptr_t b)
 {
-    // TODO(wire): nothing in chain-only mode (the external MasterFX chain set)
-    if (!openClip_)
+    if (!openClip_ || externalChain_)
         return 0;
     SendApplicationMessage(openClip_->pluginId, code, a, b);
-    // TODO(wire): FXChain - then the plug-ins of the four items of the open clip's chain, in order
+    if (const FXChain* chain = openClip_->fxChain) {
+        for (int32_t slot = 0; slot < FXChain::kSlots; ++slot) {
+            if (const uint32_t id = chain->GetItemPluginId(slot))
+                SendApplicationMessage(id, code, a, b);
+        }
+    }
     return 0;
 }
 
 int32_t PluginManager::SendMessageToOpen(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    // TODO(wire): nothing in chain-only mode (the external MasterFX chain set)
-    if (!openClip_)
+    if (!openClip_ || externalChain_)
         return 0;
-    if (const PluginRecord* record = LoadedRecord(openClip_->pluginId); record && record->SendMessagePlugin)
-        record->SendMessagePlugin(message, wParam, lParam);
-    // TODO(wire): FXChain - then the plug-ins of the four items of the open clip's chain, in order
+    auto send = [&](uint32_t id) {
+        if (const PluginRecord* record = LoadedRecord(id); record && record->SendMessagePlugin)
+            record->SendMessagePlugin(message, wParam, lParam);
+    };
+    send(openClip_->pluginId);
+    if (const FXChain* chain = openClip_->fxChain) {
+        for (int32_t slot = 0; slot < FXChain::kSlots; ++slot) {
+            if (const uint32_t id = chain->GetItemPluginId(slot))
+                send(id);
+        }
+    }
     return 0;
 }
 
@@ -415,6 +423,21 @@ void PluginManager::ForgetClip(const SoundClip* clip)
 {
     if (clip && openClip_ == clip)
         openClip_ = nullptr;
+    if (clip && clipToSave_ == clip)
+        clipToSave_ = nullptr;
+}
+
+void PluginManager::RefillChainList()
+{
+    if (refillHook_)
+        refillHook_->Call(this, nullptr);
+}
+
+void PluginManager::SetRefillHook(TFunctor* hook)
+{
+    if (hook != refillHook_)
+        delete refillHook_;
+    refillHook_ = hook;
 }
 
 uint32_t PluginManager::OnTransport(void* /*sender*/, void* data)

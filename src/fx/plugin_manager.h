@@ -8,8 +8,16 @@
 #include "platform/win32.h"
 #include "ravo_plugin.h"
 
+class FXChain;
+class MasterFX;
 class SoundClip;
 class TFunctor;
+class TrackGrid;
+class cFXChainList;
+class cFXSlot;
+class cInterfaceButton;
+class cInterfaceComponent;
+class cInterfaceMenuList;
 
 class PluginManager
 {
@@ -66,6 +74,49 @@ public:
     // The open clip's panel object; null without an open clip.
     cRavoPlugin* GetOpenPluginObject();
 
+    // The editor panel: the screen in which the user edits one clip with its instrument and its FX chain, or,
+    // in chain-only mode, only the four slots of another chain. Defined with the screens (fx/panels), which
+    // build it once the plug-ins are bound and tear it down before the root screen goes.
+    void BuildEditor(TrackGrid* owner);
+    void DestroyEditor();
+    // Opens the editor on the arranger cursor's cell: its clip, or for an empty cell the select menu (or the
+    // pending plug-in's new clip).
+    void OpenEditor();
+    // The select menu's action: a new clip of the instrument whose id the data carries, opened.
+    uint32_t EnterPlugin(void* sender, void* data);
+    // Leaves the editor: a new clip is placed and saved into the clip palette, a clip whose length changed is
+    // placed again.
+    void Exit();
+    // The name dialog's answer (data non-null: the typed name) or the first try with the clip's own name.
+    uint32_t SaveEditedClip(void* sender, void* data);
+    void AskClipName();
+    // The close button: the plug-in panel closes, or in chain-only mode the master-effects panel.
+    void OnCloseButton();
+    void Render(float atX, float atY);
+    void ReadLayout();
+    bool HasNoPendingSwitch() const { return pendingSwitch_ == 0; }
+    void SetPendingSwitch(int32_t panelMode) { pendingSwitch_ = panelMode; }
+    // Presses the bottom-bar button of the pending panel, once the editor has closed.
+    void ApplyPendingSwitch();
+    // The chain list rebuilds its rows from the FX-chain palette (after a song load).
+    void RefillChainList();
+    // Set by the screens with the editor; called by RefillChainList.
+    void SetRefillHook(TFunctor* hook);
+    int32_t GetPendingPluginId() const { return pendingId_; }
+    void SetPendingPluginId(int32_t id) { pendingId_ = id; }
+    // Chain-only mode: the slots show this chain alone (null: normal mode).
+    void SetExternalChain(MasterFX* chain) { externalChain_ = chain; }
+    MasterFX* GetExternalChain() const { return externalChain_; }
+    void SetChainCloseShown(bool shown) { chainCloseShown_ = shown ? 1 : 0; }
+    cFXChainList* GetChainList() const { return chainList_; }
+    cFXSlot* GetSlot(int32_t slot) const { return slot >= 0 && slot < 4 ? slots_[slot] : nullptr; }
+    cInterfaceMenuList* GetSelectMenu() const { return selectMenu_; }
+    cInterfaceComponent* GetEditorPanel() const { return panel_; }
+    int32_t GetEditorTrack() const { return editorTrack_; }
+    int32_t GetEditorBar() const { return editorBar_; }
+    // The clip waiting for a free name before it joins the clip palette; null when none.
+    SoundClip* GetClipWaitingToBeSaved() const { return clipToSave_; }
+
     // The clip the editor shows; null when none.
     SoundClip* GetOpenClip() const { return openClip_; }
     // A clip that goes away is no longer the editor's.
@@ -84,17 +135,30 @@ private:
 
     PluginRecord records_[kPluginTableSize];
     uint32_t cursor_ = 0; // the id GetNextPlugin looks on from
-    // TODO(wire): PluginBackground "pluginbgnd.bmp", the external chain (MasterFX) and its close-button byte
+    cInterfaceComponent* panel_ = nullptr; // the editor's own widgets: background, buttons, list, slots
+    MasterFX* externalChain_ = nullptr;    // chain-only mode's chain; null in normal mode
+    uint8_t chainCloseShown_ = 1;
     SoundClip* openClip_ = nullptr;
-    // TODO(wire): the open clip's length at opening, the owner TrackGrid
+    int32_t openLength_ = 0; // the open clip's length when it was opened
+    TrackGrid* owner_ = nullptr;
     int32_t maxRiffSize_ = 0;
-    // TODO(wire): cInterfaceMenuList select menu, close button position, select and close buttons,
-    // cFXChainList and the four cFXSlot
+    cInterfaceMenuList* selectMenu_ = nullptr;
+    float closeX_ = 976.0f;
+    float closeY_ = 0.0f;
+    cInterfaceButton* selectButton_ = nullptr;
+    cInterfaceButton* closeButton_ = nullptr;
+    cFXChainList* chainList_ = nullptr;
+    cFXSlot* slots_[4] = {};
     // The arranger cell the editor opened on; the editor sets it.
     int32_t editorBar_ = 0;
     int32_t editorTrack_ = 0;
-    // TODO(wire): the pending and entered plug-in ids, the pending panel switch, the slot group, the clip
-    // waiting to be saved and the name dialog's functor (PluginManager::SaveEditedClip)
+    int32_t pendingId_ = -1; // the plug-in chosen for an empty cell before the editor opened
+    int32_t enteredId_ = -1;
+    int32_t pendingSwitch_ = 0; // the panel to show once the editor has closed
+    cInterfaceComponent* slotGroup_ = nullptr;
+    SoundClip* clipToSave_ = nullptr;
+    TFunctor* saveAnswer_ = nullptr; // owned
+    TFunctor* refillHook_ = nullptr; // owned
 };
 
 // The one plug-in manager of the run, once the start-up sequence has bound it.

@@ -1,6 +1,7 @@
 // BatchRenderer: immediate quads and lines, batches of one texture, and the 2D device states.
 #include "gfx/batch_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/global_scope.h"
@@ -8,6 +9,9 @@
 #include "platform/log/debug_log.h"
 
 namespace {
+
+// Collected quads this close after each other on one line share a box.
+constexpr float kAreaJoinGap = 4.0f;
 
 constexpr UINT kVertexStride = sizeof(BatchVertex);
 constexpr UINT kQuadBufferBytes = 4 * kVertexStride;
@@ -141,6 +145,18 @@ bool BatchRenderer::FillQuadBuffer(const BatchVertex* vertices, UINT count)
 void BatchRenderer::DrawImmediate(IDirect3DTexture9* texture, const BatchVertex* vertices, UINT count,
                                   D3DPRIMITIVETYPE type, UINT primitives)
 {
+    // Drawn at once, so whatever collected lies under it goes first.
+    if (!collected_.empty()) {
+        float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
+        for (UINT i = 1; i < count; ++i) {
+            x0 = std::min(x0, vertices[i].x);
+            y0 = std::min(y0, vertices[i].y);
+            x1 = std::max(x1, vertices[i].x);
+            y1 = std::max(y1, vertices[i].y);
+        }
+        if (CollectedUnder(0, x0, y0, x1 + 1.0f, y1 + 1.0f))
+            FlushCollected();
+    }
     if (!device || !FillQuadBuffer(vertices, count))
         return;
     UseTexture(texture);
@@ -150,6 +166,10 @@ void BatchRenderer::DrawImmediate(IDirect3DTexture9* texture, const BatchVertex*
 void BatchRenderer::DrawTexturedQuad(IDirect3DTexture9* texture, const float* destination,
                                      const float* textureRect, uint32_t argb)
 {
+    if (collectDepth_ > 0 && !flushing_ && texture) {
+        Collect(texture, destination, textureRect, argb);
+        return;
+    }
     BatchVertex corners[4];
     BoxCorners(corners, destination[0], destination[1], destination[2], destination[3], argb, textureRect);
     DrawImmediate(texture, corners, 4, D3DPT_TRIANGLEFAN, 2);
@@ -235,6 +255,9 @@ void BatchRenderer::DrawRectOutline(const float* rect, uint32_t argb)
 
 void BatchRenderer::BeginBatch(TextureSlot* slot)
 {
+    // A batch's quads cannot wait for what is collected, so that goes first.
+    if (!flushing_)
+        FlushCollected();
     batchVertices = 0;
     batchPointer = nullptr;
     if (!device || !batchBuffer)
@@ -328,7 +351,101 @@ void BatchRenderer::EndBatch()
     batchVertices = 0;
 }
 
+// [SECTION] Collecting
+
+void BatchRenderer::BeginCollecting()
+{
+    ++collectDepth_;
+}
+
+void BatchRenderer::EndCollecting()
+{
+    FlushCollected();
+    if (collectDepth_ > 0)
+        --collectDepth_;
+}
+
+int BatchRenderer::SuspendCollecting()
+{
+    FlushCollected();
+    const int depth = collectDepth_;
+    collectDepth_ = 0;
+    return depth;
+}
+
+void BatchRenderer::ResumeCollecting(int depth)
+{
+    collectDepth_ = depth;
+}
+
+void BatchRenderer::FlushCollected()
+{
+    if (collected_.empty() || flushing_)
+        return;
+    flushing_ = true;
+    for (CollectedTexture& bucket : collected_) {
+        TextureSlot slot{};
+        slot.texture = bucket.texture;
+        BeginBatch(&slot);
+        for (const CollectedQuad& quad : bucket.quads)
+            AddQuad(quad.destination, quad.textureRect, quad.argb);
+        EndBatch();
+    }
+    collected_.clear();
+    flushing_ = false;
+}
+
+bool BatchRenderer::CollectedUnder(size_t firstBucket, float x0, float y0, float x1, float y1) const
+{
+    for (size_t i = firstBucket; i < collected_.size(); ++i)
+        for (const std::array<float, 4>& area : collected_[i].areas)
+            if (x0 < area[2] && area[0] < x1 && y0 < area[3] && area[1] < y1)
+                return true;
+    return false;
+}
+
+void BatchRenderer::Collect(IDirect3DTexture9* texture, const float* destination, const float* textureRect,
+                            uint32_t argb)
+{
+    const float x0 = std::min(destination[0], destination[2]);
+    const float x1 = std::max(destination[0], destination[2]);
+    const float y0 = std::min(destination[1], destination[3]);
+    const float y1 = std::max(destination[1], destination[3]);
+    // Textures are drawn in the order they were first collected. A quad over something collected for a later
+    // texture would come out under it, so what is collected goes first.
+    size_t index = 0;
+    while (index < collected_.size() && collected_[index].texture != texture)
+        ++index;
+    if (CollectedUnder(index + 1, x0, y0, x1, y1)) {
+        FlushCollected();
+        index = 0;
+    }
+    if (index == collected_.size())
+        collected_.push_back(CollectedTexture{texture, {}, {}});
+    CollectedTexture& bucket = collected_[index];
+    CollectedQuad quad{};
+    std::copy(destination, destination + 4, quad.destination);
+    std::copy(textureRect, textureRect + 4, quad.textureRect);
+    quad.argb = argb;
+    bucket.quads.push_back(quad);
+    // Quads of one line (the glyphs of a text, a row of sprites) widen one box rather than add one each.
+    if (!bucket.areas.empty()) {
+        std::array<float, 4>& last = bucket.areas.back();
+        if (last[1] == y0 && last[3] == y1 && x0 >= last[0] && x0 <= last[2] + kAreaJoinGap) {
+            last[2] = std::max(last[2], x1);
+            return;
+        }
+    }
+    bucket.areas.push_back({x0, y0, x1, y1});
+}
+
 // [SECTION] Free wrappers
+
+void FlushCollected()
+{
+    if (BatchRenderer* renderer = GetGlobalScope().batchRenderer)
+        renderer->FlushCollected();
+}
 
 void DrawColouredQuad(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,
                       uint32_t c2, float x3, float y3, uint32_t c3)

@@ -6,7 +6,10 @@
 // Quad corners are placed half a pixel up and left so that texels fall on pixels; lines are not shifted.
 // The texture is set on the device only when it differs from the one this renderer set last.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "d3d9.h"
 
@@ -70,6 +73,19 @@ public:
     void AddCornerQuad(const float* corners, const float* uv, uint32_t argb);
     void EndBatch();
 
+    // Textured quads drawn between BeginCollecting and EndCollecting are collected and drawn a batch a texture,
+    // so that draw calls follow the textures (font sheets, sprite sheets), not the glyphs and sprites. The order
+    // on the screen is kept: what is collected is drawn first whenever something would come out under it (a
+    // quad drawn at once over it, a quad over something of a texture collected later), before any batch, and at
+    // EndCollecting. Code that changes the device's states itself (viewport, sampler, render target) calls
+    // FlushCollected before, and suspends collecting while it draws into a texture.
+    void BeginCollecting();
+    void EndCollecting();
+    void FlushCollected();
+    // The collecting depth, after drawing what is collected; ResumeCollecting gives it back.
+    int SuspendCollecting();
+    void ResumeCollecting(int depth);
+
     IDirect3DVertexBuffer9* quadBuffer;
     IDirect3DDevice9* device;
     IDirect3DTexture9* currentTexture;
@@ -88,7 +104,29 @@ private:
     // Draws the open batch and starts it again; false when a step fails (the caller says which).
     HRESULT FlushBatch();
     bool forgetTexture_ = true; // no texture set since RestoreStates
+    struct CollectedQuad
+    {
+        float destination[4];
+        float textureRect[4];
+        uint32_t argb;
+    };
+    struct CollectedTexture
+    {
+        IDirect3DTexture9* texture;
+        std::vector<CollectedQuad> quads;
+        std::vector<std::array<float, 4>> areas; // boxes the quads cover, a line of them each
+    };
+    void Collect(IDirect3DTexture9* texture, const float* destination, const float* textureRect, uint32_t argb);
+    // Whether the box {x0, y0, x1, y1} overlaps what is collected for the textures from firstBucket on.
+    bool CollectedUnder(size_t firstBucket, float x0, float y0, float x1, float y1) const;
+
+    std::vector<CollectedTexture> collected_; // in the order the textures were first collected
+    int collectDepth_ = 0;
+    bool flushing_ = false;
 };
+
+// FlushCollected on the global scope's renderer.
+void FlushCollected();
 
 // The same drawing on the global scope's renderer.
 void DrawColouredQuad(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,

@@ -2,6 +2,7 @@
 #include "gfx/render_texture.h"
 
 #include "core/device_viewports.h"
+#include "gfx/batch_renderer.h"
 #include "core/dx_resource_lists.h"
 #include "core/global_scope.h"
 #include "core/screen_geometry.h"
@@ -26,6 +27,9 @@ HRESULT DrawIntoTexture(IDirect3DTexture9* texture, D3DCOLOR fill, Draw draw)
     HRESULT hr = texture->GetSurfaceLevel(0, &surface);
     if (FAILED(hr))
         return hr;
+    // What is collected belongs to the back buffer, and what is drawn into the texture is drawn there now.
+    BatchRenderer* renderer = GetGlobalScope().batchRenderer;
+    const int collecting = renderer ? renderer->SuspendCollecting() : 0;
     hr = device->SetRenderTarget(0, surface);
     if (SUCCEEDED(hr))
         hr = D3DXFillTexture(texture, FillTransparent, nullptr);
@@ -34,6 +38,8 @@ HRESULT DrawIntoTexture(IDirect3DTexture9* texture, D3DCOLOR fill, Draw draw)
     if (SUCCEEDED(hr))
         draw();
     RestoreBackBuffer();
+    if (renderer)
+        renderer->ResumeCollecting(collecting);
     surface->Release();
     return hr;
 }

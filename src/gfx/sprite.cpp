@@ -117,11 +117,14 @@ void Sprite::DrawTiled(const float* destination, float uStart, float vStart, uin
     const float uv[4] = {uStart, vStart, uStart + (box[2] - box[0]) / static_cast<float>(width),
                          vStart + (box[3] - box[1]) / static_cast<float>(height)};
     IDirect3DDevice9* device = renderer->device;
+    // The tiled quad is drawn now, under the wrapping it needs; what is collected goes first, clamped.
+    const int collecting = renderer->SuspendCollecting();
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
     renderer->DrawTexturedQuad(texture->texture, box, uv, argb);
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    renderer->ResumeCollecting(collecting);
 }
 
 uint32_t Sprite::GetPixelColour(float x, float y) const

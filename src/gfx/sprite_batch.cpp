@@ -41,9 +41,9 @@ size_t SpriteBatch::GetTextureCount() const
         std::count_if(buckets_.begin(), buckets_.end(), [](const Bucket& bucket) { return !bucket.quads.empty(); }));
 }
 
-void SpriteBatch::Flush()
+void SpriteBatch::Flush(BatchRenderer* given)
 {
-    BatchRenderer* renderer = GetGlobalScope().batchRenderer;
+    BatchRenderer* renderer = given ? given : GetGlobalScope().batchRenderer;
     for (Bucket& bucket : buckets_) {
         if (bucket.quads.empty())
             continue;

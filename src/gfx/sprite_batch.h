@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class BatchRenderer;
 class Sprite;
 class TextureSlot;
 
@@ -15,8 +16,8 @@ public:
     void AddScaled(const Sprite& sprite, float x, float y, float sx, float sy, uint32_t argb);
     // Draws the collected quads through the global batch renderer, one batch a texture in the order the textures
     // were first added (quads of one texture keep their order), and empties the batch. The storage stays for the
-    // next frame.
-    void Flush();
+    // next frame. A renderer given draws instead of the global one.
+    void Flush(BatchRenderer* renderer = nullptr);
     size_t GetQuadCount() const { return quads_; }
     // How many textures the collected quads use.
     size_t GetTextureCount() const;

@@ -7,6 +7,9 @@
 //   [SECTION] Clip rows
 #include "media/file_palette_entries.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -23,7 +26,7 @@
 #include "media/file_manager_archive.h"
 #include "platform/log/debug_log.h"
 #include "song/palette.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/sound_clip.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_fonts.h"
@@ -33,6 +36,7 @@
 namespace {
 
 constexpr uint32_t kSizeColour = 0xFFCFCFCF;
+constexpr int kWorkerNiceness = 10;
 constexpr uint32_t kGreySizeColour = 0xFF676767;
 
 void ShowFileMessage(int title, const char* text, uint32_t flags)
@@ -238,6 +242,8 @@ void cWavListEntry::LoadSample(TFunctor* afterLoad)
 
 void cWavListEntry::RunWorker()
 {
+    // Below the frame loop's priority: on a busy machine the frames keep their pace and the load takes longer.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness);
     const bool loaded = LoadNow();
     CloseFileProgress();
     loadState_.store(loaded ? LOAD_DONE : LOAD_IDLE);
@@ -332,7 +338,7 @@ std::string cWavListEntry::GetItemName() const
 bool cWavListEntry::IsItemNameFree() const
 {
     const Palette<cSamplePaletteEntry>* palette = GetGlobalScope().samplePalette;
-    return !palette || !palette->FindByName(GetItemName().c_str());
+    return !palette || !palette->FindSample(GetItemName().c_str());
 }
 
 void cWavListEntry::AddToPalette()

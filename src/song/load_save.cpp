@@ -1045,7 +1045,8 @@ void LoadSave::Finish()
     song.SetModified(false);
     if (UndoManager* undo = GetGlobalScope().undoManager)
         undo->Clear();
-    // TODO(wire): cTrackArranger's refresh flag set; PluginManager::RefillChainList (cFXChainList::FillEntries)
+    // TODO(wire): cTrackArranger's refresh flag set
+    GetPluginManager().RefillChainList();
     // The view unlights the loop button and names the song after its file.
     if (SongLoadView* view = GetView())
         view->OnSongLoaded(songPath_.c_str());

@@ -50,6 +50,20 @@ public:
         return true;
     }
 
+    // As Add, but an entry not yet listed goes in at index of the order (the end when index is past it).
+    bool InsertAt(T* entry, int32_t index)
+    {
+        if (!entry || IndexOf(entry) >= 0)
+            return Add(entry);
+        ++entry->referenceCount;
+        changed_ = true;
+        auto at = entries_.begin();
+        for (int32_t i = 0; i < index && at != entries_.end(); ++i)
+            ++at;
+        entries_.insert(at, entry);
+        return true;
+    }
+
     // Counts one holder less; at 0 the entry is asked to go and, when it has gone, unlisted (true).
     bool Release(T* entry)
     {

@@ -112,6 +112,7 @@ TEST(Application, StartsRunsFramesAndQuitsOnAClose)
 TEST(Application, EveryFrameIsClearedToTheClearColour)
 {
     Setting(24)->value = 1; // a 32-bit back buffer keeps every colour exact
+    Setting(12)->value = 0; // the main menu would cover the frame with its picture of the track screen
     TestApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     for (uint32_t colour : {0xFF000000u, 0xFF336699u, 0xFFFFFFFFu}) {

@@ -11,8 +11,10 @@
 #include "arranger/track_arranger.h"
 #include "common/case_name.h"
 #include "common/debug_log_text.h"
+#include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "core/global_scope_settings.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/window/messages.h"
 #include "platform/window/window_messages.h"
@@ -47,6 +49,8 @@ protected:
 // The shipped application settings and skin, in the program's working folder.
 void UseShippedData()
 {
+    // The program starts on the track screen, not on the main menu.
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
     if (!std::filesystem::exists(TestFolder() + "Bitmaps"))
@@ -70,6 +74,10 @@ TEST(RootScreen, TheTrackScreenIsCurrentAndTheFrameDrawsTheGrid)
     // Inside the grid, outside the range at bar 0, an empty cell shows, not the clear colour.
     const uint32_t cell = app.lastFrame[400 * 1024 + 700];
     EXPECT_NE(cell & 0x00FFFFFFu, clear & 0x00FFFFFFu);
+    // Bars 8 to 14 of tracks 9 to 19 are empty cells on the stored track screen too, away from its cursor,
+    // range and clips: the grid draws them alike.
+    ExpectRegionMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/app/reference/track_screen_1024x768.png",
+                                 1024, 768, app.lastFrame, PictureRegion{522, 318, 470, 330});
     PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run(), 0);
 }
@@ -77,6 +85,7 @@ TEST(RootScreen, TheTrackScreenIsCurrentAndTheFrameDrawsTheGrid)
 TEST(RootScreen, ACloseRequestWithUnsavedChangesKeepsTheWindowAndWithoutThemQuits)
 {
     FrameCountingApp app;
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     GetSongData().SetModified(true);
     EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_CLOSE, 0, 0), 0);

@@ -82,6 +82,7 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     GetPrefVal(SETTING_RESOLUTION)->value = c.resolution;
     GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
     GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     PictureApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     SongData& song = GetSongData();

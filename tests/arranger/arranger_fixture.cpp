@@ -157,6 +157,16 @@ UndoManager& ArrangerTest::History() const
     return *Scope().undoManager;
 }
 
+void ArrangerTest::CancelTheDialog()
+{
+    ASSERT_TRUE(root_->IsDialogOpen());
+    GridFrame();
+    HoldKey(SDL_SCANCODE_ESCAPE, true);
+    GridFrame();
+    HoldKey(SDL_SCANCODE_ESCAPE, false);
+    GridFrames(2);
+}
+
 void ArrangerTest::LoadSamplePlayer()
 {
     const std::string folder = MakePluginFolder("arranger-plugins", {ShippedPluginLibrary("sampleplayer.so")});

@@ -49,6 +49,8 @@ protected:
     // A one-bar clip of the player sounding the sample, at clipPath; in the clip palette when asked.
     SoundClip* SampleClip(const char* samplePath, const char* clipPath, bool inPalette);
     UndoManager& History() const;
+    // Escape answers the open dialog with its cancel.
+    void CancelTheDialog();
 
     TrackGrid* grid_ = nullptr;
     cTrackArranger* arranger_ = nullptr;

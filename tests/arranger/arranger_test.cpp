@@ -8,6 +8,7 @@
 #include "arranger_fixture.h"
 #include "audio/sound_driver.h"
 #include "ui/interface_button.h"
+#include "common/case_names.h"
 #include "common/recording_device.h"
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
@@ -307,17 +308,37 @@ TEST_F(ArrangerTest, TheScrollRangeFollowsTheLastClip)
     EXPECT_EQ(arranger_->GetHorizontalTotal(), 70.0f * 60.0f) << "80 bars are held to the grid's 70";
 }
 
-TEST_F(ArrangerTest, DraggingNearTheRightEdgeScrollsTheGrid)
+// A clip dragged this far from the grid's right edge: inside the margin of 60 pixels the grid scrolls 5 pixels a
+// frame, from the frame after the move on; just outside it, not at all.
+struct EdgeScrollCase
 {
+    const char* name;
+    int fromRightEdge;
+    int32_t target; // after 20 frames
+};
+PRINT_CASE_NAME(EdgeScrollCase)
+
+class EdgeScrolling : public ArrangerTest, public ::testing::WithParamInterface<EdgeScrollCase>
+{
+};
+
+TEST_P(EdgeScrolling, DraggingNearTheRightEdgeScrollsTheGrid)
+{
+    const EdgeScrollCase& c = GetParam();
     PlaceClip(0, 0, 1);
     const float* rect = arranger_->GetGridRect();
     Play({{InputStep::MOVE, static_cast<int>(CellX(0)), static_cast<int>(CellY(0))},
           {InputStep::PRESS_LEFT},
-          {InputStep::MOVE, static_cast<int>(rect[0] + rect[2] - 20), static_cast<int>(CellY(0))},
+          {InputStep::MOVE, static_cast<int>(rect[0] + rect[2]) - c.fromRightEdge, static_cast<int>(CellY(0))},
           {InputStep::FRAMES, 20}});
-    EXPECT_GT(arranger_->GetHorizontalTarget(), 0);
+    EXPECT_EQ(arranger_->GetHorizontalTarget(), c.target);
     Play({{InputStep::RELEASE_LEFT}});
 }
+
+INSTANTIATE_TEST_SUITE_P(ArrangerTest, EdgeScrolling,
+                         ::testing::Values(EdgeScrollCase{"InsideTheMargin", 20, 19 * 5},
+                                           EdgeScrollCase{"JustOutsideTheMargin", 61, 0}),
+                         CaseName<EdgeScrollCase>);
 
 TEST_F(ArrangerTest, ZoomChangesTheCellSizeAndKeepsTheBarsInView)
 {
@@ -342,12 +363,15 @@ TEST_F(ArrangerTest, ZoomChangesTheCellSizeAndKeepsTheBarsInView)
 
 TEST_F(ArrangerTest, TheMouseCellStaysInsideTheGridPastItsLastBar)
 {
+    // A clip at bar 50 lets the view run to the grid's 70 bars.
+    PlaceClip(0, 50, 1);
+    GridFrame();
     arranger_->ScrollBy(false, 100000.0f);
     GridFrames(120);
     const float* rect = arranger_->GetGridRect();
     MoveTo(static_cast<int>(rect[0] + rect[2] - 1), static_cast<int>(rect[1] + rect[3] - 1));
     GridFrame();
-    EXPECT_LE(arranger_->GetMouseBar(), 69);
+    EXPECT_EQ(arranger_->GetMouseBar(), 69);
     EXPECT_LE(arranger_->GetMouseTrack(), 98);
 }
 
@@ -382,13 +406,11 @@ TEST_F(ArrangerTest, InCurveModeAClickOnAnEmptyCellSelectsThatCell)
 
 TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
 {
+    // Every draw call of the frame: the glyphs and sprites are collected a batch a texture too.
     auto gridDraws = [this] {
         recorder_->ClearRecord();
         GridFrame();
-        int indexed = 0;
-        for (const RecordedDraw& draw : recorder_->Draws())
-            indexed += draw.indexed ? 1 : 0;
-        return indexed;
+        return static_cast<int>(recorder_->Draws().size());
     };
     PlaceClip(0, 0, 1);
     const int fewClips = gridDraws();
@@ -397,9 +419,9 @@ TEST_F(ArrangerTest, TheGridsDrawCallsFollowTheTexturesNotTheCells)
             PlaceClip(track, bar, std::min(3, kSongBars - bar));
     const int fullGrid = gridDraws();
     // Some 300 cells in view, each a background and a piece of a clip: the cells' two sheets and the bar
-    // header's, in batches of up to 256 quads, however many clips there are.
+    // header's, in batches of up to 256 quads, however many clips there are; the whole frame stays under 25.
     EXPECT_LE(fullGrid, fewClips + 1);
-    EXPECT_LE(fullGrid, 6);
+    EXPECT_LT(fullGrid, 25);
     EXPECT_GE(arranger_->GetVisibleBars(), 13);
 }
 

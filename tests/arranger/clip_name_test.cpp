@@ -24,16 +24,6 @@ protected:
             LoadSamplePlayer();
     }
     SoundClip* LooseClip(const char* path) { return SampleClip("Samples\\None.wav", path, false); }
-    // Escape answers the open name dialog with its cancel.
-    void CancelTheDialog()
-    {
-        ASSERT_TRUE(root_->IsDialogOpen());
-        GridFrame();
-        HoldKey(SDL_SCANCODE_ESCAPE, true);
-        GridFrame();
-        HoldKey(SDL_SCANCODE_ESCAPE, false);
-        GridFrames(2);
-    }
 };
 
 TEST_F(ClipName, ADroppedClipWithAFreeNameIsPlacedAtTheCursorAtOnce)

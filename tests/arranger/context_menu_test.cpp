@@ -114,8 +114,9 @@ TEST_F(ArrangerTest, APressOnTheHorizontalScrollBarsTrackPagesTheGrid)
           {InputStep::PRESS_LEFT},
           {InputStep::RELEASE_LEFT},
           {InputStep::FRAMES, 40}});
-    EXPECT_GT(arranger_->GetHorizontalTarget(), 0);
-    EXPECT_GT(arranger_->GetFirstVisibleBar(), 0);
+    // One page: the grid's width of 837 pixels, so bar 13 comes first.
+    EXPECT_EQ(arranger_->GetHorizontalTarget(), 837);
+    EXPECT_EQ(arranger_->GetFirstVisibleBar(), 13);
 }
 
 TEST_F(ArrangerTest, TheDeleteShortcutDeletesTheSelectionUndoably)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "arranger/cpu_meter.h"
@@ -13,6 +14,7 @@
 #include "audio/dry_sound_player.h"
 #include "audio/sound_driver.h"
 #include "common/case_name.h"
+#include "common/reference_picture.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/tfunctor.h"
@@ -229,3 +231,42 @@ TEST_F(Meters, EveryModeDrawsWhileAToneSounds)
     }
     VUmeter::SetDisplayMode(VU_MODE_PEAKS);
 }
+
+namespace {
+
+struct PictureModeCase
+{
+    const char* name;
+    int32_t mode;
+};
+
+void PrintTo(const PictureModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MeterPicture : public Meters, public ::testing::WithParamInterface<PictureModeCase>
+{
+};
+
+} // namespace
+
+// The track screen while a full-scale 1 kHz tone plays: full bars in the peak mode, one full column a side in the
+// spectrum.
+TEST_P(MeterPicture, TheTrackScreenWithItsMetersMatchesTheStoredPicture)
+{
+    VUmeter::SetDisplayMode(GetParam().mode);
+    PlayThroughTheDriver(Sine(1000.0f, 32767.0f));
+    GridFrame();
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = Pixels(&width, &height);
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/arranger/reference/meters_" +
+                               GetParam().name + ".png",
+                           width, height, pixels, PictureTolerance{8, 40});
+    VUmeter::SetDisplayMode(VU_MODE_PEAKS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MeterPicture,
+                         ::testing::Values(PictureModeCase{"Peaks", VU_MODE_PEAKS},
+                                           PictureModeCase{"Spectrum", VU_MODE_SPECTRUM}),
+                         CaseName());

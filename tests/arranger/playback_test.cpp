@@ -72,7 +72,8 @@ TEST_F(Playback, ThePlayPositionIsFollowedAndAutoRewindScrollsBackOnStop)
     arranger_->SetRange(30);
     arranger_->StartPlayback();
     GridFrames(30);
-    EXPECT_GT(arranger_->GetHorizontalTarget(), 0) << "the view moves towards the play position";
+    // Bar 30 lies right of the view's middle: the view moves 5 pixels in each of the 30 frames.
+    EXPECT_EQ(arranger_->GetHorizontalTarget(), 30 * 5) << "the view moves towards the play position";
     arranger_->StopPlayback(true);
     EXPECT_FALSE(GetSongTransport().IsPlaying());
     GridFrames(60);
@@ -113,7 +114,7 @@ class PlaybackHeard : public ArrangerTest
 {
 protected:
     static constexpr float kImpulse = 10000.0f;
-    static constexpr uint32_t kLateImpulse = 13000; // frames into a bar of 17,408 at 600 BPM
+    static constexpr uint32_t kLateImpulse = 13000; // frames into a bar of 17,640 at 600 BPM
 
     void SetUp() override
     {
@@ -154,11 +155,8 @@ TEST_F(PlaybackHeard, TheSongEndsByItselfAfterItsLastBarWithTheWholeLastBarHeard
         }
         EXPECT_FALSE(GetSongTransport().IsPlaying()) << "playback ends by itself";
         EXPECT_GE(GetSongTransport().GetCurrentBar(), 70);
-        // What was queued is played out before the device closes.
-        for (int i = 0; i < 20; ++i) {
-            GridFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        EXPECT_TRUE(RunFramesUntilRecorded(recording, kQueuedRecordingBytes, [&] { GridFrame(); }))
+            << "what was queued is played out before the device closes";
         driver.CloseOutput();
     }
     ASSERT_EQ(GetSoundDriver().Init(), S_OK);

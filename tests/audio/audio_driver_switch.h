@@ -4,9 +4,13 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/test_environment.h"
@@ -46,3 +50,23 @@ inline std::vector<int16_t> ReadRecording(const std::string& path)
     out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first));
     return out;
 }
+
+// Runs frames until the disk driver has written this many more bytes to the file, or the time is up: a device
+// that was fed plays out what it was given (four buffers of 2,205 frames, 35,280 bytes, at the most).
+inline bool RunFramesUntilRecorded(const std::string& path, uintmax_t moreBytes, const std::function<void()>& frame,
+                                   std::chrono::seconds limit = std::chrono::seconds(10))
+{
+    std::error_code error;
+    const uintmax_t from = std::filesystem::file_size(path, error);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::filesystem::file_size(path, error) >= from + moreBytes && !error)
+            return true;
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The bytes of the driver's four buffers.
+constexpr uintmax_t kQueuedRecordingBytes = 4 * 2205 * 4;

@@ -18,3 +18,14 @@ struct PictureTolerance
 // the reference.
 void ExpectMatchesReference(const std::string& reference, int width, int height, const std::vector<uint32_t>& pixels,
                             PictureTolerance tolerance = {});
+
+struct PictureRegion
+{
+    int x, y, width, height;
+};
+
+// The region of a drawn screen against the same region of a stored picture of another test's screen (never
+// written here): for screens that share only part of what they show.
+void ExpectRegionMatchesReference(const std::string& reference, int width, int height,
+                                  const std::vector<uint32_t>& pixels, PictureRegion region,
+                                  PictureTolerance tolerance = {});

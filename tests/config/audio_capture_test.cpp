@@ -236,7 +236,8 @@ protected:
     {
         const std::string bytes = ReadWholeFile(output_);
         std::vector<int16_t> pcm(bytes.size() / 2);
-        std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+        if (!pcm.empty())
+            std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
         return pcm;
     }
     // The signal as the input's level and pan shape it.
@@ -308,14 +309,17 @@ TEST_F(CaptureFromDisk, AMonitoredInputIsHeardThroughTheOutputAtItsGain)
 {
     capture_->GetSourceRow(CAPTURE_SOURCE_LINE_IN).gain = 0.5;
     ASSERT_EQ(capture_->SelectSource(CAPTURE_SOURCE_LINE_IN, true), 1);
-    PumpFor(800ms);
+    // The input arrives in pieces; the first 0.2 s must come out whole, in order.
+    const size_t compared = 2 * 8820;
+    PumpFor(5s, {}, [&] {
+        const std::vector<int16_t> heard = Output();
+        return heard.size() >= FirstSound(heard) + compared;
+    });
     capture_->SelectSource(CAPTURE_SOURCE_NONE, true);
     GetSoundDriver().CloseOutput();
     const std::vector<int16_t> out = Output();
     const std::vector<int16_t> shaped = Shaped(0.5f, 0.5f);
     const size_t start = FirstSound(out);
-    // The input arrives in pieces; the first 0.2 s must come out whole, in order.
-    const size_t compared = 2 * 8820;
     ASSERT_GE(out.size(), start + compared);
     for (size_t i = 0; i < compared; ++i)
         ASSERT_NEAR(out[start + i], shaped[i], 1) << "value " << i;
@@ -324,9 +328,12 @@ TEST_F(CaptureFromDisk, AMonitoredInputIsHeardThroughTheOutputAtItsGain)
 TEST_F(CaptureFromDisk, TheStereoMixIsNotHeardAgain)
 {
     ASSERT_EQ(capture_->SelectSource(CAPTURE_SOURCE_STEREO_MIX, true), 1);
-    PumpFor(300ms);
+    // 0.3 s of output, in which the mix would have come back round.
+    const size_t heard = 6 * 4410;
+    PumpFor(5s, {}, [&] { return Output().size() >= heard; });
     GetSoundDriver().CloseOutput();
     const std::vector<int16_t> out = Output();
+    ASSERT_GE(out.size(), heard);
     EXPECT_EQ(FirstSound(out), out.size());
 }
 

@@ -102,10 +102,14 @@ TEST_F(CaptureManagerRunning, TheStretchRecordedFromTheCDReadsBackDigitallyAsPla
     manager_->CDNextTrack();
     manager_->ToggleCDPlay();
     ASSERT_TRUE(manager_->IsCDPlaying());
-    PumpFor(600ms);
+    // The disc has been heard for a while before the recording starts, and the recording takes half a second.
+    PumpFor(5s, {}, [&] {
+        const uint32_t at = manager_->GetCDPlayer()->GetRawPosition();
+        return ((at >> 16) & 0xFF) * 75 + (at >> 24) >= 38; // CD frames of 1/75 s
+    });
     manager_->ToggleRecording();
     const uint32_t start = manager_->GetCDStart();
-    PumpFor(700ms);
+    PumpFor(5s, {}, [&] { return manager_->GetCapture()->GetCapturedBytes() >= 88200; });
     manager_->ToggleRecording();
     const uint32_t stop = manager_->GetCDStop();
     manager_->Stop();

@@ -91,7 +91,7 @@ TEST_F(CDPlayerOnDisc, PlaysFromThePositionAndReportsWhatWasHeard)
     const auto start = std::chrono::steady_clock::now();
     player_.Play();
     ASSERT_TRUE(player_.IsPlaying());
-    PumpFor(700ms);
+    PumpFor(5s, {}, [&] { return Unpack(player_.GetRawPosition()).Seconds() > 0.25; });
     const Position heard = Unpack(player_.GetRawPosition());
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(heard.track, 2u);

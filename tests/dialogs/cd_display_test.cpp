@@ -177,6 +177,10 @@ TEST_F(DialogTest, AnEditFieldInAPaneBringsItsCaretIntoViewAndTheBarFollows)
     HoldKey(SDL_SCANCODE_END, true);
     Frame([&] { pane.Render(20.0f, 20.0f); });
     HoldKey(SDL_SCANCODE_END, false);
+    // The caret stands on the last of the 21 lines, and that line is in view.
+    EXPECT_EQ(field->caretLine, 20);
+    EXPECT_GE(field->caretLine, pane.GetTextObject()->firstVisibleLine);
+    EXPECT_LE(field->caretLine, pane.GetTextObject()->lastVisibleLine);
     EXPECT_GT(pane.firstLine, 0);
     EXPECT_EQ(pane.scrollBar->value, static_cast<float>(pane.firstLine));
 }

@@ -190,7 +190,8 @@ TEST_F(EditTextTest, TheWidthLimitStopsALineShortOfTheWrapWidth)
     for (int i = 0; i < 60; ++i)
         Type({"W"});
     const size_t typed = std::string(field_->GetText()).size();
-    EXPECT_GT(typed, 2u);
+    // Fourteen Ws of Goth_15pt fit the 200 pixels, less a W and an 8.
+    EXPECT_EQ(typed, 14u);
     EXPECT_LT(typed, 60u);
     EXPECT_LT(font_->GetTextWidth(field_->GetText(), 0), kFieldWidth);
 }

@@ -2,10 +2,13 @@
 // draw on Mesa.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/device_fixture.h"
 #include "core/global_scope.h"
 #include "gfx/batch_renderer.h"
 #include "common/gfx_fixture.h"
+#include "gfx/sprite.h"
 #include "gfx/texture_manager.h"
 
 namespace {
@@ -212,6 +215,68 @@ TEST_F(BatchTest, TexturesModulateAndBlendWithTheVertexColour)
     EXPECT_TRUE(ColoursNear(0xFF008080, PixelAt(4, 4), 2));
     EXPECT_TRUE(ColoursNear(0xFF80007F, PixelAt(14, 4), 2));
     EXPECT_EQ(PixelAt(24, 4), 0xFF20C040u);
+}
+
+
+// Sprites collected between BeginCollecting and EndCollecting: sprites of one sheet drawn apart from a box between
+// them come out as one draw call at the end, a box drawn over collected sprites has them drawn first, a sprite of
+// an earlier sheet over one of a later sheet has the later one drawn first, and outside collecting a sprite is
+// drawn at once.
+TEST_F(BatchTest, SpritesAreDrawnSheetBySheetInTheirOrderOnTheScreen)
+{
+    IDirect3DTexture9* sheet = Texture(kWhite);
+    TextureSlot slot = Slot(sheet);
+    Sprite glyph{};
+    glyph.texture = &slot;
+    glyph.right = 1.0f;
+    glyph.bottom = 1.0f;
+    ASSERT_EQ(glyph.GetWidth(), 2);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+
+    Renderer().BeginCollecting();
+    glyph.Draw(10, 10, kWhite);
+    glyph.Draw(12, 10, kWhite);
+    Renderer().FillRect(std::array<float, 4>{100, 100, 10, 10}.data(), kWhite);
+    glyph.Draw(50, 50, kWhite);
+    ASSERT_EQ(recorder_->Draws().size(), 1u) << "the box, clear of the text, does not wait";
+    Renderer().EndCollecting();
+    ASSERT_EQ(recorder_->Draws().size(), 2u);
+    EXPECT_TRUE(recorder_->Draws()[1].indexed);
+    EXPECT_EQ(recorder_->Draws()[1].primitives, 6u) << "three sprites in one call";
+    EXPECT_EQ(recorder_->Draws()[1].texture, sheet);
+
+    recorder_->ClearRecord();
+    Renderer().BeginCollecting();
+    glyph.Draw(10, 10, kWhite);
+    Renderer().FillRect(std::array<float, 4>{11, 9, 4, 4}.data(), 0xFF000000);
+    ASSERT_EQ(recorder_->Draws().size(), 2u);
+    EXPECT_TRUE(recorder_->Draws()[0].indexed) << "the sprite under the box goes first";
+    EXPECT_FALSE(recorder_->Draws()[1].indexed);
+    Renderer().EndCollecting();
+    EXPECT_EQ(recorder_->Draws().size(), 2u) << "nothing left to draw";
+
+    IDirect3DTexture9* other = Texture(0xFF00FF00);
+    TextureSlot otherSlot = Slot(other);
+    Sprite second = glyph;
+    second.texture = &otherSlot;
+    recorder_->ClearRecord();
+    Renderer().BeginCollecting();
+    glyph.Draw(10, 10, kWhite);
+    second.Draw(40, 40, kWhite);
+    glyph.Draw(60, 60, kWhite);
+    EXPECT_TRUE(recorder_->Draws().empty()) << "apart from each other, all wait";
+    glyph.Draw(40, 40, kWhite);
+    ASSERT_EQ(recorder_->Draws().size(), 2u) << "over the later sheet's sprite: both sheets go first";
+    EXPECT_EQ(recorder_->Draws()[0].texture, sheet);
+    EXPECT_EQ(recorder_->Draws()[1].texture, other);
+    Renderer().EndCollecting();
+    ASSERT_EQ(recorder_->Draws().size(), 3u);
+    EXPECT_EQ(recorder_->Draws()[2].texture, sheet);
+
+    recorder_->ClearRecord();
+    glyph.Draw(10, 10, kWhite);
+    EXPECT_EQ(recorder_->Draws().size(), 1u) << "not collecting: drawn at once";
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
 } // namespace

@@ -51,6 +51,11 @@ const char* const kFileBrowserButtonSprites[] = {
     "FileUpOver",       "FileColl",               "FileManagerClose",     "FileManagerCloseSelect",
     "FileManagerCloseOver", "FileManagerCloseColl", "FileAlphaSortOff",   "FileAlphaSortOn",      "FileTimeSortOff",
     "FileTimeSortOn",   "FileSortColl"};
+// The meters' and the main menu's sprites, looked up through helpers of their own (the entries by number).
+const char* const kMeterAndMenuSprites[] = {
+    "HorizVULeft",   "VU_SampleHorizLeft", "VUSample",    "Fullscreen_Left", "Fullscreen_Right", "MainMenuTopBar",
+    "MainMenuBottomBar", "header1_eng",    "header2_eng", "header3_eng",     "header4_eng",      "header5_eng",
+    "header6_eng",   "header7_eng"};
 
 // Every name the sources pass as a literal to the call.
 std::set<std::string> NamesPassedTo(const std::string& call)
@@ -99,6 +104,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
     sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));
     sprites.insert(std::begin(kFileBrowserButtonSprites), std::end(kFileBrowserButtonSprites));
+    sprites.insert(std::begin(kMeterAndMenuSprites), std::end(kMeterAndMenuSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)

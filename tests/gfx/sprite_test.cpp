@@ -123,8 +123,8 @@ TEST_F(SpriteTest, CellsAndRectanglesAreCutToTheirBitmap)
     for (const char* name : {"t0", "t1", "Far", "Wide", "Fits"}) {
         const Sprite* sprite = Sprites().FindSprite(name, false);
         EXPECT_GE(sprite->GetWidth(), 0) << name;
-        EXPECT_LE(sprite->GetTextureX() + sprite->GetWidth(), 16) << name;
-        EXPECT_LE(sprite->GetTextureY() + sprite->GetHeight(), 16) << name;
+        EXPECT_LE(int64_t{sprite->GetTextureX()} + sprite->GetWidth(), 16) << name;
+        EXPECT_LE(int64_t{sprite->GetTextureY()} + sprite->GetHeight(), 16) << name;
     }
     EXPECT_EQ(LogLinesWith("is cut to its bitmap"), 4);
 

@@ -18,7 +18,7 @@
 #include "sampleplayer/sample_player_riff.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 #include "ui/interface_button.h"

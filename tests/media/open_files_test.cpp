@@ -19,7 +19,7 @@
 #include "media/file_entries.h"
 #include "media/file_palette_entries.h"
 #include "song/palette.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 #include "ui/interface_dialog.h"
@@ -158,6 +158,8 @@ TEST_F(OpenFiles, AWavOfSomeMegabytesLoadsOnAWorkerBehindTheProgressDialog)
     ASSERT_EQ(Samples().GetCount(), 1u);
     EXPECT_GT(frames, 0);
     EXPECT_EQ(Samples().GetEntries().front()->GetFrames(), 3u * 1024 * 1024 / 4);
+    // The worker's close of the progress reaches the dialog at the start of a frame; the confirmation follows it.
+    ScreenFrames(1);
     ASSERT_TRUE(DialogOpen());
     EXPECT_EQ(DialogText(), Text(TEXT_ITEM_ADDED));
 }

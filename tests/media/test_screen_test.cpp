@@ -14,7 +14,7 @@
 #include "media/file_entries.h"
 #include "media/file_manager_archive.h"
 #include "song/palette.h"
-#include "song/sample_palette_entry.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "ui/interface_button.h"
 

@@ -49,4 +49,28 @@ TEST_F(PluginBuild, ExportsOnlyItsEntryPoints)
         EXPECT_EQ(dlsym(library_, hidden), nullptr) << hidden;
 }
 
+// The pass-through effect that ships: its sixteen entry points and nothing else, not even the base's own code.
+TEST(PassThroughLibrary, ExportsItsSixteenEntryPointsOnly)
+{
+    const std::string path = std::string(PULSEMILL_STAGE_DIR) + "/plugins/neutralfx.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char* entry : {"QueryPlugin", "SetGlobalScope", "SetModuleAddress", "InitialisePlugin",
+                              "GetRiffDataSizePlugin", "SendMessagePlugin", "GetFocusID", "RenderPlugin",
+                              "ProcessSoundMixPlugin", "UpdateRiffPositionPlugin", "FrameMovePlugin",
+                              "RestoreDeviceObjectsPlugin", "InvalidateDeviceObjectsPlugin", "DeleteDeviceObjectsPlugin",
+                              "FinalCleanupPlugin", "SetRiffDataPlugin"})
+        EXPECT_NE(dlsym(library, entry), nullptr) << entry;
+    for (const char* absent : {"SendApplicationMessage", "GetApplicationMessage", "SetDefaultValues", "GetClipInfo",
+                               "WriteDebugLog", "_ZN11cRavoPlugin13SetCollapsedEbbb", "_ZN11UndoManager4UndoEv"})
+        EXPECT_EQ(dlsym(library, absent), nullptr) << absent;
+    using Query = uint32_t (*)(char*);
+    char info[256] = {};
+    info[5] = 'x';
+    EXPECT_EQ(reinterpret_cast<Query>(dlsym(library, "QueryPlugin"))(info), 0x46580004u);
+    EXPECT_STREQ(info, "None");
+    EXPECT_EQ(info[5], 0) << "four zero bytes follow the name";
+    dlclose(library);
+}
+
 } // namespace

@@ -280,7 +280,7 @@ TEST_F(ClipFileTest, BlockClaimingMoreThanThePlayerHoldsSavesAFileThatLoads)
     const std::string saved = ReadWholeFile(TestFolder() + "saved.SCL");
     EXPECT_EQ(GetU32(saved, 312 + 4), 440u) << "the block states what was written";
     SoundClip again;
-    EXPECT_EQ(again.Load("saved.SCL", false), S_OK) << "the program refused its own file";
+    ASSERT_EQ(again.Load("saved.SCL", false), S_OK) << "the program refused its own file";
     EXPECT_STREQ(Riff(again)->samplePath, kImpulsePath);
     clip.Unload();
     again.Unload();

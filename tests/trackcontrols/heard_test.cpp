@@ -69,10 +69,8 @@ protected:
                 ControlFrames(1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            for (int i = 0; i < 20; ++i) {
-                ControlFrames(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            EXPECT_TRUE(RunFramesUntilRecorded(recording, kQueuedRecordingBytes, [&] { ControlFrames(1); }))
+                << "what was queued is played out before the device closes";
             driver.CloseOutput();
         }
         EXPECT_EQ(GetSoundDriver().Init(), S_OK);

@@ -66,6 +66,8 @@ TEST(ProgramOnTheDemoSong, EnterPlaysItThroughTheSoundOutputAndSpaceStopsIt)
     const std::string recording = TestFolder() + "demo.raw";
     AudioDriverSwitch disk("disk", recording);
     RunningApp app;
+    // Straight onto the track screen, where the transport keys work; the main menu has no transport.
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     EXPECT_EQ(GetPrefVal(SETTING_LOAD_DEMO_SONG)->value, 0);
     ASSERT_GT(GetSongData().GetLastUsedBar(), 0) << "the demo song is loaded\n" << DebugLogText();

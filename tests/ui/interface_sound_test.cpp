@@ -102,13 +102,27 @@ protected:
             Pump(1);
         return !player_.IsPlaying(voice);
     }
+    // Pumps until the disk driver has written at least this many values, so that silence is heard, not
+    // missed.
+    bool PumpUntilRecorded(size_t values)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code error;
+        while (std::chrono::steady_clock::now() < limit) {
+            Pump(1);
+            if (fs::file_size(recording_, error) >= 2 * values && !error)
+                return true;
+        }
+        return false;
+    }
     // The output the disk driver wrote, as 16-bit values, left and right.
     std::vector<int16_t> Output()
     {
         driver_.CloseOutput();
         const std::string bytes = ReadWholeFile(recording_);
         std::vector<int16_t> out(bytes.size() / 2);
-        std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        if (!out.empty())
+            std::memcpy(out.data(), bytes.data(), out.size() * 2);
         return out;
     }
     // The output holds the sound of the slot at the volume once, on both channels, and silence around it. The
@@ -186,9 +200,12 @@ TEST_F(InterfaceSoundTest, NothingPlaysWhileTheVetoSaysSongVoicesAreBusyNorLater
     EXPECT_EQ(veto.asked, 1);
     veto.busy = 0;
     sounds_->Update();
-    Pump(20);
+    // Four buffers of 2,205 stereo frames: what the first pumps queue, and longer than the message sound takes
+    // to start.
+    constexpr size_t kHeard = 4 * 4410;
+    EXPECT_TRUE(PumpUntilRecorded(kHeard));
     const std::vector<int16_t> out = Output();
-    ASSERT_FALSE(out.empty());
+    ASSERT_GE(out.size(), kHeard);
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0) << "value " << i;
     sounds_->SetVetoFunctor(nullptr);
@@ -208,8 +225,11 @@ TEST_F(InterfaceSoundTest, RequestsCountOnlyWhileEnabledAndEnablingDropsOne)
     sounds_->Play(kSoundFXSlots + 3); // no such slot
     sounds_->Update();
     EXPECT_EQ(sounds_->voice, -1);
-    Pump(10);
-    for (int16_t value : Output())
+    constexpr size_t kHeard = 4 * 4410;
+    EXPECT_TRUE(PumpUntilRecorded(kHeard));
+    const std::vector<int16_t> out = Output();
+    ASSERT_GE(out.size(), kHeard);
+    for (int16_t value : out)
         ASSERT_EQ(value, 0);
 }
 

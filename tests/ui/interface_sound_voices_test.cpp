@@ -63,17 +63,37 @@ protected:
         WriteTestSample("Samples\\Tone.wav", std::vector<float>(44100, kToneLevel), true);
         return MakeClip("Samples\\Tone.wav", 4);
     }
-    // The loudest value the disk driver recorded.
-    int Loudest()
+    // The loudest value the disk driver recorded so far, and how many values it recorded.
+    int Recorded(size_t* values = nullptr)
     {
-        GetSoundDriver().CloseOutput();
         const std::string bytes = ReadWholeFile(recording_);
         std::vector<int16_t> out(bytes.size() / 2);
-        std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        if (!out.empty())
+            std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        if (values)
+            *values = out.size();
         int loudest = 0;
         for (int16_t value : out)
             loudest = std::max(loudest, std::abs(static_cast<int>(value)));
         return loudest;
+    }
+    // The same once the output has closed.
+    int Loudest()
+    {
+        GetSoundDriver().CloseOutput();
+        return Recorded();
+    }
+    // Pumps until the recording holds at least this many values and a value above the level, or time is up.
+    bool PumpUntilHeard(size_t values, int above)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            Pump(1);
+            size_t recorded = 0;
+            if (Recorded(&recorded) > above && recorded >= values)
+                return true;
+        }
+        return false;
     }
     void Pump(int pumps)
     {
@@ -97,9 +117,11 @@ TEST_F(InterfaceSoundsBesideTheSong, NoInterfaceSoundWhileAVoiceOfTheSongSounds)
     sounds_->Play(SFX_MESSAGE);
     sounds_->Update();
     EXPECT_EQ(sounds_->voice, -1);
-    Pump(20);
+    // Eight buffers: long enough for the message, had it been played, to sound as well.
+    constexpr size_t kHeard = 8 * 4410;
+    EXPECT_TRUE(PumpUntilHeard(kHeard / 2, 0));
     sounds_->Update(); // the dropped request is not played later
-    Pump(20);
+    EXPECT_TRUE(PumpUntilHeard(kHeard, 0));
     EXPECT_GT(Loudest(), 0) << "the song's voice sounded";
     EXPECT_LE(Loudest(), static_cast<int>(kToneLevel)) << "and nothing else did";
 }
@@ -112,7 +134,7 @@ TEST_F(InterfaceSoundsBesideTheSong, InterfaceSoundsPlayAgainOnceTheVoicesHaveSt
     sounds_->Play(SFX_MESSAGE);
     sounds_->Update();
     EXPECT_GE(sounds_->voice, 0);
-    Pump(40);
+    EXPECT_TRUE(PumpUntilHeard(0, static_cast<int>(kToneLevel) * 10));
     EXPECT_GT(Loudest(), static_cast<int>(kToneLevel) * 10) << "the message sounded";
 }
 

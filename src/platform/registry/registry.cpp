@@ -525,10 +525,12 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const uint8_t* data, 
     } else {
         key->values.push_back(value);
     }
-    if (Value* waiting = FindNamed(key->pending, &Value::name, value.name))
-        *waiting = std::move(value);
-    else
+    if (Value* waiting = FindNamed(key->pending, &Value::name, value.name)) {
+        waiting->type = value.type;
+        waiting->data = std::move(value.data);
+    } else {
         key->pending.push_back(std::move(value));
+    }
     return ERROR_SUCCESS;
 }
 
@@ -550,10 +552,13 @@ LONG RegCloseKey(HKEY key)
             stored = &loaded.doc.keys.back();
         }
         for (Value& value : key->pending) {
-            if (Value* old = FindNamed(stored->values, &Value::name, value.name))
-                *old = std::move(value);
-            else
+            // A name set again in other letters keeps the spelling the file has.
+            if (Value* old = FindNamed(stored->values, &Value::name, value.name)) {
+                old->type = value.type;
+                old->data = std::move(value.data);
+            } else {
                 stored->values.push_back(std::move(value));
+            }
         }
         if (!loaded.writable || !WriteFileAtomically(path, PrintDocument(loaded.doc)))
             result = ERROR_ACCESS_DENIED;

@@ -1,0 +1,154 @@
+// The configuration screen fixture.
+#include "config_screen_fixture.h"
+
+#include "arranger/track_grid.h"
+#include "audio/sound_driver.h"
+#include "common/test_environment.h"
+#include "core/global_scope.h"
+#include "gfx/font.h"
+#include "gfx/sprite_manager.h"
+#include "gfx/texture_manager.h"
+#include "core/text_manager.h"
+#include "song/palette_lists.h"
+#include "song/song_data.h"
+#include "song/song_transport.h"
+#include "ui/interface_button.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
+#include "ui/interface_menu.h"
+
+void ConfigScreenTest::SetUp()
+{
+    WidgetTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    GlobalScope& scope = Scope();
+    if (windowWidth_ == 1280)
+        UseHighResolution();
+    // The screen's words: the shipped language table, read from the test's own folder.
+    WriteWholeFile(TestFolder() + "Language/Language.csv",
+                   ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
+    savedTexts_ = scope.textManager;
+    scope.textManager = new TextManager("English");
+    CreateKeyShortcuts(shortcuts_);
+    scope.keyShortcuts = &shortcuts_;
+    CreatePaletteLists(scope);
+    ASSERT_EQ(GetSongData().Init(), S_OK);
+    scope.screenWidth = static_cast<float>(windowWidth_);
+    scope.screenHeight = static_cast<float>(windowHeight_);
+    holder_ = std::make_unique<cPopupMenuHolder>();
+    savedHolder_ = scope.popupMenuHolder;
+    scope.popupMenuHolder = holder_.get();
+    root_ = new cInterfaceGlobal;
+    scope.interfaceRoot = root_;
+    BindInterfaceRoot(root_);
+    grid_ = new TrackGrid;
+    grid_->Build();
+    screen_ = grid_->GetConfigScreen();
+    ASSERT_NE(screen_, nullptr);
+    ScreenFrames(2);
+}
+
+void ConfigScreenTest::UseHighResolution()
+{
+    GlobalScope& scope = Scope();
+    const int32_t capacity = scope.spriteManager->capacity;
+    delete scope.spriteManager;
+    delete scope.fontManager;
+    // The textures go too: the larger skin's sheets have the same names.
+    delete scope.textureManager;
+    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
+    scope.fontManager = new FontManager;
+    scope.spriteManager = new SpriteManager(capacity);
+    scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
+    scope.resolution.SetHiRes(true);
+    scope.resolution.SetScaling(true);
+    highResolution_ = true;
+}
+
+void ConfigScreenTest::TearDown()
+{
+    GetSongTransport().Stop(true);
+    delete grid_;
+    grid_ = nullptr;
+    GlobalScope& scope = Scope();
+    BindInterfaceRoot(nullptr);
+    if (scope.interfaceRoot == root_)
+        scope.interfaceRoot = nullptr;
+    delete root_;
+    root_ = nullptr;
+    scope.popupMenuHolder = savedHolder_;
+    holder_.reset();
+    if (scope.keyShortcuts == &shortcuts_)
+        scope.keyShortcuts = nullptr;
+    if (savedTexts_) {
+        delete scope.textManager;
+        scope.textManager = savedTexts_;
+        savedTexts_ = nullptr;
+    }
+    GetSongData().Init();
+    ClearClipAndChainPalettes();
+    GetSoundDriver().CloseOutput();
+    if (highResolution_) {
+        scope.resolution.SetScaling(false);
+        scope.resolution.SetHiRes(false);
+    }
+    WidgetTest::TearDown();
+}
+
+void ConfigScreenTest::ScreenFrame()
+{
+    root_->UpdatePulses();
+    Frame([this] {
+        holder_->Update();
+        root_->BeginFrame();
+        grid_->Render(0.0f, 0.0f);
+        root_->Render(-1.0f, -1.0f);
+    });
+}
+
+void ConfigScreenTest::ScreenFrames(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        Advance(16);
+        ScreenFrame();
+    }
+}
+
+void ConfigScreenTest::ClickAt(int x, int y)
+{
+    MoveTo(x, y);
+    ScreenFrames(1);
+    PressLeft();
+    ScreenFrames(1);
+    ReleaseLeft();
+    ScreenFrames(1);
+}
+
+void ConfigScreenTest::ClickOn(const cInterfaceObject* object)
+{
+    ASSERT_NE(object, nullptr);
+    ClickAt(static_cast<int>(object->x + object->width / 2), static_cast<int>(object->y + object->height / 2));
+}
+
+void ConfigScreenTest::OpenScreen()
+{
+    ASSERT_TRUE(grid_->ToggleScreen(SCREEN_CONFIGURATION));
+    ASSERT_EQ(grid_->GetCurrentToolScreen(), screen_);
+    ScreenFrames(2);
+}
+
+bool ConfigScreenTest::DialogOpen() const
+{
+    return root_->IsDialogOpen();
+}
+
+void ConfigScreenTest::AnswerDialog(bool confirm)
+{
+    ASSERT_TRUE(DialogOpen());
+    cInterfaceDialog* dialog = root_->GetDialog();
+    const int32_t count = dialog->GetButtonCount();
+    ASSERT_GT(count, 0);
+    ClickOn(dialog->GetShownButton(confirm ? 0 : count - 1));
+    ScreenFrames(2);
+}

@@ -1,0 +1,48 @@
+// The configuration screen inside the root screen that owns it, on the real device with the generated skin, the
+// key shortcuts made as the application makes them, and frames drawn as the program draws them.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "common/widget_fixture.h"
+#include "config/config_screen.h"
+#include "core/key_shortcuts.h"
+#include "ui/interface_menu.h"
+
+class TrackGrid;
+class cInterfaceGlobal;
+
+class ConfigScreenTest : public WidgetTest
+{
+protected:
+    ConfigScreenTest()
+    {
+        windowWidth_ = 1024;
+        windowHeight_ = 768;
+    }
+    void SetUp() override;
+    void TearDown() override;
+    // Before the screens are built: the larger screen's skin and layout scaling, for tests made at 1280x960.
+    void UseHighResolution();
+
+    // A frame of the root screen with the interface root's dialog over it.
+    void ScreenFrame();
+    void ScreenFrames(int frames);
+    // A left press and release at the middle of an object as it was last drawn, a frame after each.
+    void ClickOn(const cInterfaceObject* object);
+    void ClickAt(int x, int y);
+    // The configuration screen shown, as the top bar's button shows it.
+    void OpenScreen();
+    // The dialog's first (confirm) or last button pressed.
+    void AnswerDialog(bool confirm);
+    bool DialogOpen() const;
+
+    TrackGrid* grid_ = nullptr;
+    cConfigScreen* screen_ = nullptr;
+    cInterfaceGlobal* root_ = nullptr;
+    KeyShortcutTable shortcuts_;
+    std::unique_ptr<cPopupMenuHolder> holder_;
+    cPopupMenuHolder* savedHolder_ = nullptr;
+    class TextManager* savedTexts_ = nullptr;
+    bool highResolution_ = false;
+};
