@@ -52,6 +52,7 @@
 #include "song/load_save.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
 #include "ui/ravo_utility.h"
@@ -158,12 +159,13 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive first, and after the master effects the file manager, the CD screen
-    // and the sample studio
+    // TODO(wire): delete the clip archive first, and after the master effects the file manager and the CD screen
     // The editor's widgets go first: they point into the screens below.
     GetPluginManager().DestroyEditor();
     delete masterEffects_;
     masterEffects_ = nullptr;
+    delete sampleStudio_;
+    sampleStudio_ = nullptr;
     delete songView_;
     songView_ = nullptr;
     delete topBar_;
@@ -230,9 +232,10 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive before the master effects, then the file manager, CD screen and sample
-        // studio
+        // TODO(wire): the clip archive before the master effects, then the file manager and CD screen before the
+        // sample studio
         masterEffects_ = new cMasterEffects(this);
+        sampleStudio_ = new cSampleStudio(this);
         arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
         arrangerBottomBar_->Build();
         configScreen_ = new cConfigScreen(this);
@@ -396,11 +399,13 @@ void TrackGrid::RenderPanel()
     FlushCollected();
     ResetViewport();
     const float panelTop = gridTop_ + panelOffset_ + 2.0f;
-    // TODO(wire): the clip archive (mode 1) and the sample studio (mode 4) drawn at the same place
+    // TODO(wire): the clip archive (mode 1) drawn at the same place
     if (panelMode_ == PANEL_MASTER_EFFECTS && masterEffects_)
         masterEffects_->Render(0.0f, panelTop);
     else if (panelMode_ == PANEL_PLUGINS)
         GetPluginManager().Render(0.0f, panelTop);
+    else if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_)
+        sampleStudio_->Render(0.0f, panelTop);
 }
 
 namespace {
@@ -564,8 +569,11 @@ bool TrackGrid::SetPanel(int32_t mode, bool animate)
             plugins.ApplyPendingSwitch();
         return false;
     }
-    // TODO(wire): leaving the sample-studio panel with cSampleStudio::HasUnsavedChanges: the mode stored there
-    // and OnSampleStudioShortcut asks; false
+    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_ && sampleStudio_->HasUnsavedChanges()) {
+        sampleStudio_->SetPendingPanel(mode);
+        OnSampleStudioShortcut();
+        return false;
+    }
     ShowPanelContent(mode, animate);
     SetBottomBarMode(mode, animate);
     PlaySound(SFX_SLIDE_IN);
@@ -591,7 +599,8 @@ float TrackGrid::PreparePanelContent(int32_t mode)
     case PANEL_SAMPLE_STUDIO:
         if (cFXChainList* list = GetPluginManager().GetChainList())
             list->SetMode(FXLIST_SAMPLE_STUDIO);
-        // TODO(wire): cSampleStudio::Open
+        if (sampleStudio_)
+            sampleStudio_->Open();
         return kSampleStudioPanelOffset;
     default:
         return ScaledY(kGridHeight);
@@ -618,11 +627,12 @@ void TrackGrid::ShowPanelContent(int32_t mode, bool animate)
 
 void TrackGrid::ClosePanelContent()
 {
-    // TODO(wire): mode 4 cSampleStudio::OnPanelClosed
     const int32_t closing = panelMode_;
     panelMode_ = PANEL_NONE;
     if (closing == PANEL_PLUGINS)
         GetPluginManager().Exit();
+    else if (closing == PANEL_SAMPLE_STUDIO && sampleStudio_)
+        sampleStudio_->OnPanelClosed();
 }
 
 uint32_t TrackGrid::OnPanelSlidOut(void*, void*)
@@ -799,8 +809,10 @@ uint32_t TrackGrid::GoToSampleStudio(void*, void*)
 
 void TrackGrid::OnSampleStudioShortcut()
 {
-    // TODO(wire): cSampleStudio::AskDiscardChanges when the sample studio has unsaved changes
-    goToSampleStudio_->Call(this, nullptr);
+    if (sampleStudio_ && sampleStudio_->HasUnsavedChanges())
+        sampleStudio_->AskDiscardChanges();
+    else
+        goToSampleStudio_->Call(this, nullptr);
 }
 
 void TrackGrid::LightPluginButton()

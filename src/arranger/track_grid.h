@@ -12,6 +12,7 @@
 class cMasterEffects;
 class cConfigScreen;
 class cRavoUtility;
+class cSampleStudio;
 class cTrackArranger;
 class CPUmeter;
 class VUmeter;
@@ -120,6 +121,7 @@ public:
     float GetGridHeight() const { return gridHeight_; }
     bool IsTrackScreenShown() const { return trackScreenShown_ != 0; }
     cRavoUtility* GetCurrentToolScreen() const { return currentToolScreen_; }
+    cSampleStudio* GetSampleStudio() const { return sampleStudio_; }
     VUmeter* GetVUmeter() const { return vuMeter_; }
     CPUmeter* GetCPUmeter() const { return cpuMeter_; }
     cConfigScreen* GetConfigScreen() const { return configScreen_; }
@@ -147,8 +149,8 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1), cFileManager (screen 2), cSampleStudio
-    // (panel 4) and Background3D, each built by Build.
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1), cFileManager (screen 2) and Background3D,
+    // each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
@@ -169,6 +171,7 @@ private:
     int32_t gridObjectId_ = 0;
     uint8_t trackScreenShown_ = 1;
     cRavoUtility* currentToolScreen_ = nullptr;
+    cSampleStudio* sampleStudio_ = nullptr; // owned
     cTrackArranger* arranger_ = nullptr;
     cConfigScreen* configScreen_ = nullptr; // screen 4
     int32_t currentScreenId_ = SCREEN_TRACK;

@@ -34,6 +34,11 @@ SoundDriver* g_soundDriver = nullptr;
 
 } // namespace
 
+SoundDriver* FindSoundDriver()
+{
+    return g_soundDriver;
+}
+
 SoundDriver& GetSoundDriver()
 {
     if (!g_soundDriver)

@@ -118,6 +118,7 @@ public:
 
     // Hook 1 (the sample studio's tap); null removes it. Not owned.
     void SetMixHook(TFunctor* hook) { mixHook1_ = hook; }
+    TFunctor* GetMixHook() const { return mixHook1_; }
     // Rings added to every device buffer after the song and the hooks, as a sound card adds its own inputs
     // (the CD player, a monitored input); never to a mixdown. Not owned; false when all slots are taken.
     bool AddOutboardSource(PcmRing* ring);
@@ -186,5 +187,7 @@ private:
 
 // The one sound driver, built with the long-lived globals.
 SoundDriver& GetSoundDriver();
+// The bound driver, or null while none is.
+SoundDriver* FindSoundDriver();
 // Binds (or with null, unbinds) the driver that GetSoundDriver returns.
 void BindSoundDriver(SoundDriver* driver);

@@ -49,9 +49,9 @@ public:
     // Packed track (low byte), minutes, seconds, frames; 0 until a recording from the CD set them.
     uint32_t GetCDStart() const { return cdStart_; }
     uint32_t GetCDStop() const { return cdStop_; }
+    bool IsCDSource() const;
 
 private:
-    bool IsCDSource() const;
 
     std::unique_ptr<AudioCapture> capture_;
     std::unique_ptr<cCDPlayer> cdPlayer_;

@@ -53,6 +53,11 @@ enum TextId : int {
     TEXT_CANNOT_ADD_CLIP = 388,
     TEXT_NAME_TAKEN = 409,
     TEXT_BACKUP_FAILED = 430,
+    // The sample studio's jobs.
+    TEXT_JOB_TITLE = 65,
+    TEXT_JOB_PROGRESS = 240,
+    TEXT_JOB_DONE = 241,
+    TEXT_DISCARD_SAMPLE_QUESTION = 403,
     // The configuration screen.
     TEXT_CONFIG_DEVICES = 82,       // the four pages' tabs and titles
     TEXT_CONFIG_DISPLAY = 83,

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "studio/sample_studio.h"
+#include "studio/wave_draw.h"
 #include "arranger/track_actions.h"
 #include "arranger_fixture.h"
 #include "audio/sound_driver.h"
@@ -87,6 +89,28 @@ TEST_F(ArrangerTest, TheSampleStudioPanelSlidesInAndSwapsTheBottomBar)
     arranger_->SetRange(5);
     GridFrame();
     EXPECT_LE(grid_->GetGridHeight(), 18.0f);
+}
+
+TEST_F(ArrangerTest, LeavingTheSampleStudioWithUnsavedEditsAsksFirst)
+{
+    cSampleStudio* studio = grid_->GetSampleStudio();
+    ASSERT_NE(studio, nullptr) << "the root screen builds the studio once";
+    EXPECT_TRUE(grid_->SetPanel(PANEL_SAMPLE_STUDIO, false));
+    GridFrame();
+    EXPECT_FALSE(studio->HasUnsavedChanges()) << "opening empties the wave panel";
+
+    studio->GetWavePanel()->changed = 1;
+    EXPECT_FALSE(grid_->SetPanel(PANEL_PLUGINS, false));
+    EXPECT_EQ(grid_->GetPanelMode(), PANEL_SAMPLE_STUDIO) << "the studio stays until the question is answered";
+    EXPECT_EQ(studio->GetPendingPanel(), PANEL_PLUGINS);
+    studio->OnKeepAnswer(nullptr, nullptr);
+    EXPECT_EQ(studio->GetPendingPanel(), 0);
+    EXPECT_TRUE(studio->HasUnsavedChanges());
+
+    studio->OnDiscardAnswer(nullptr, nullptr);
+    EXPECT_FALSE(studio->HasUnsavedChanges());
+    EXPECT_TRUE(grid_->SetPanel(PANEL_PLUGINS, false));
+    EXPECT_EQ(grid_->GetPanelMode(), PANEL_PLUGINS);
 }
 
 TEST_F(ArrangerTest, LoadDemoSongIsClearedEvenWithoutTheDemoFile)

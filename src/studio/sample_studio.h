@@ -1,0 +1,154 @@
+// cSampleStudio: the sample editor screen - its wave panel, its own effect chain, the mix, stretch and amplify
+// sliders, playback of a sample or a selection, and the long jobs (processing through the chain, the three
+// parameter operations, the digital grab of a CD recording) that run on one worker thread at a time behind the
+// modal progress dialog and whose result the frame loop takes over on the main thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "fx/master_fx.h"
+#include "ui/ravo_utility.h"
+
+class cWaveDraw;
+class cWaveRenderMgr;
+class cInterfaceSliderVertical;
+class CaptureManager;
+class TFunctor;
+
+// The control ids of the commands that run as jobs.
+constexpr int32_t kStudioMixCommand = 10010116;
+constexpr int32_t kStudioMixPreview = 10010117;
+constexpr int32_t kStudioStretchCommand = 10010125;
+constexpr int32_t kStudioStretchPreview = 10010126;
+constexpr int32_t kStudioAmplifyCommand = 10010127;
+constexpr int32_t kStudioAmplifyPreview = 10010128;
+constexpr int32_t kStudioProcessCommand = 10010137;
+
+// The job states.
+constexpr int32_t kJobIdle = 0;
+constexpr int32_t kJobRunning = 1;
+constexpr int32_t kJobFinished = 2;
+
+// The progress dialog of a job: one Cancel button; the closing notice: one OK button.
+constexpr uint32_t kJobProgressFlags = 0x4A000;
+constexpr uint32_t kJobDoneFlags = 0x1A000;
+
+// The wave panel's size before it is scaled.
+constexpr float kStudioPanelWidth = 904.0f;
+constexpr float kStudioPanelHeight = 166.0f;
+
+class cSampleStudio : public cRavoUtility
+{
+public:
+    explicit cSampleStudio(cInterfaceObject* parentObject);
+    // Waits for a running job first: it reads the panel's samples and writes the job result.
+    ~cSampleStudio() override;
+
+    void Render(float atX, float atY) override;
+    // Each time the panel is shown: the wave panel emptied, no screen waiting.
+    void Open() override;
+    // Once the panel has slid away: playback stopped.
+    void OnPanelClosed();
+    bool HasUnsavedChanges() const;
+    // The discard question; its answers go to OnDiscardAnswer and OnKeepAnswer.
+    void AskDiscardChanges();
+    uint32_t OnDiscardAnswer(void* sender, void* data);
+    uint32_t OnKeepAnswer(void* sender, void* data);
+    // The lower panel asked for while edits were unsaved: 0 none, 1 clip archive, 2 master effects, 3 plug-ins.
+    void SetPendingPanel(int32_t panel) { pendingPanel_ = panel; }
+    int32_t GetPendingPanel() const { return pendingPanel_; }
+
+    // The jobs. Each starts only while no job is running or waiting to be taken over.
+    void StartProcessThread();
+    void StartEditThread(int32_t command);
+    void StartCdGrabThread(uint32_t bytes, const uint8_t* data);
+    static uint32_t ProcessThreadProc(void* studio);
+    static uint32_t EditThreadProc(void* studio);
+    static uint32_t CdGrabThreadProc(void* studio);
+
+    // The finished job's result taken over by its command; the frame loop does it, tests may call it.
+    void TakeOverJobResult();
+    // Joins a worker whose job has ended; true when no worker is left.
+    bool JoinFinishedWorker();
+
+    // A recording's 16-bit stereo PCM (any thread): it becomes the current sample at the panel's next frame.
+    void ReceivePcm(uint32_t bytes, const uint8_t* data);
+    static void ReceivePcmCallback(void* owner, uint32_t bytes, const uint8_t* data);
+
+    // The whole sample, or its selection, played from its start; show cursor moves the panel's play cursor.
+    void StartPlayback(cWaveRenderMgr* state, bool showCursor);
+    void StopPlayback(bool wait);
+    // The sound driver's first mix hook (data: a SoundMixBlock), on the main thread under the driver's lock:
+    // while the studio plays, the played samples through the studio chain take the song's place in the block.
+    uint32_t MixPlayback(void* sender, void* data);
+    bool IsPlaying() const { return playing_; }
+
+    // count floats of data (mono, or interleaved stereo) through the studio chain with its tail, via a temporary
+    // file; out receives count floats allocated with new[] (outCount 0 and null when cancelled or failed).
+    void RenderThroughEffects(bool mono, const float* data, uint32_t count, float*& out, uint32_t& outCount);
+    // The state byte of every occupied slot's riff header cleared, so the editor reads each effect afresh.
+    void ClearChainEffectFlags();
+
+    int32_t GetJobState() const { return jobState_.load(std::memory_order_acquire); }
+    int32_t GetJobCommand() const { return jobCommand_; }
+    const cWaveRenderMgr* GetJobResult() const { return jobResult_.get(); }
+    cWaveDraw* GetWavePanel() const { return wavePanel_; }
+    MasterFX& GetStudioChain() { return studioChain_; }
+    cInterfaceSliderVertical* GetMixSlider() const { return mixSlider_; }
+    cInterfaceSliderVertical* GetStretchSlider() const { return stretchSlider_; }
+    cInterfaceSliderVertical* GetAmplifySlider() const { return amplifySlider_; }
+    const cWaveRenderMgr* GetPlayed() const { return played_.get(); }
+    // The capture manager whose CD positions the CD grab reads; not owned, may be null.
+    void SetCaptureManager(CaptureManager* manager) { captureManager_ = manager; }
+
+private:
+    void ProcessThreadBody();
+    void EditThreadBody();
+    void CdGrabThreadBody();
+    // The parameter operation of the job's command on the job's inputs; null when cancelled or nothing came.
+    cWaveRenderMgr* RunParameterOp() const;
+    void ReplaceWithProcessed(uint32_t count, float* data);
+    void FinishParameterOp(cWaveRenderMgr* result);
+    void StoreResult(cWaveRenderMgr* result);
+    // The worker of the previous job, whose body has returned by now, joined; then the new one started.
+    bool StartWorker(uint32_t (*procedure)(void*));
+    void ShowProgress();
+    bool Cancelled() const;
+
+    cWaveDraw* wavePanel_ = nullptr;                  // owned
+    cInterfaceSliderVertical* mixSlider_ = nullptr;     // owned
+    cInterfaceSliderVertical* stretchSlider_ = nullptr; // owned
+    cInterfaceSliderVertical* amplifySlider_ = nullptr; // owned
+    MasterFX studioChain_;
+    CaptureManager* captureManager_ = nullptr;
+    int32_t pendingPanel_ = 0;
+
+    // The job's hand-over: the worker stores the result, then publishes the state with release order; the main
+    // thread reads the result only after it has seen kJobFinished with acquire order.
+    std::atomic<int32_t> jobState_{kJobIdle};
+    std::atomic<bool> workerDone_{true};
+    // Set at exit, so that a job whose tail never falls silent ends without a user to press Cancel.
+    std::atomic<bool> stopping_{false};
+    int32_t jobCommand_ = -1;
+    std::unique_ptr<cWaveRenderMgr> jobResult_;
+    // What the job reads, made on the main thread when it starts: copies that share the samples, so the panel
+    // may change its slots while the job runs without the job reading a freed sample.
+    std::unique_ptr<cWaveRenderMgr> jobSource_;
+    std::unique_ptr<cWaveRenderMgr> jobOther_;
+    int32_t jobParameter_ = 0;
+    std::vector<uint8_t> keptRecording_;
+    std::thread worker_;
+
+    std::unique_ptr<TFunctor> tap_;
+    std::vector<float> monitor_; // the played block before the chain, in the driver's block size
+    std::unique_ptr<cWaveRenderMgr> played_; // what plays: shares the samples of the state it was started on
+    bool playing_ = false;
+    bool showCursor_ = false;
+    uint32_t playPosition_ = 0;
+    uint32_t playStart_ = 0;
+    uint32_t playEnd_ = 0;
+    uint32_t loopStart_ = 0;
+};
