@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "arranger/spectrum_fft.h"
+#include "arranger/fft_bands.h"
 #include "interface_object.h"
 
 class Sprite;

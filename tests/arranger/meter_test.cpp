@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arranger/cpu_meter.h"
-#include "arranger/spectrum_fft.h"
+#include "arranger/fft_bands.h"
 #include "arranger/vu_meter.h"
 #include "arranger_fixture.h"
 #include "audio/dry_sound_player.h"
@@ -268,5 +268,5 @@ TEST_P(MeterPicture, TheTrackScreenWithItsMetersMatchesTheStoredPicture)
 
 INSTANTIATE_TEST_SUITE_P(Modes, MeterPicture,
                          ::testing::Values(PictureModeCase{"Peaks", VU_MODE_PEAKS},
-                                           PictureModeCase{"Spectrum", VU_MODE_SPECTRUM}),
+                                           PictureModeCase{"FrequencyBands", VU_MODE_SPECTRUM}),
                          CaseName());

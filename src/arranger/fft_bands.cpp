@@ -1,5 +1,5 @@
 // SpectrumFFT: the transform and the magnitude spectrum.
-#include "arranger/spectrum_fft.h"
+#include "arranger/fft_bands.h"
 
 #include <cmath>
 
