@@ -157,7 +157,8 @@ TEST_F(Meters, TheLoadBarFollowsAPumpMadeSlowOnPurpose)
     EXPECT_LT(meter.GetShownLoad(), 0.2f);
     TSpecificFunctor<Meters> hook(this, &Meters::SlowPump);
     GetSoundDriver().SetMixHook(&hook);
-    slowPumpMs_ = 45; // nearly a whole 50 ms buffer a buffer
+    // Nearly the whole reserve a pump measures against (four 50 ms buffers), however many buffers it fills.
+    slowPumpMs_ = 190;
     for (int k = 0; k < 100 && meter.GetShownLoad() < 0.8f; ++k) {
         SDL_Delay(10);
         GridFrame();
