@@ -159,8 +159,9 @@ TEST_F(Meters, TheLoadBarFollowsAPumpMadeSlowOnPurpose)
     GetSoundDriver().SetMixHook(&hook);
     // Nearly the whole reserve a pump measures against (four 50 ms buffers), however many buffers it fills.
     slowPumpMs_ = 190;
+    // Two buffers' time between frames, so that every pump has buffers to fill and is slowed.
     for (int k = 0; k < 100 && meter.GetShownLoad() < 0.8f; ++k) {
-        SDL_Delay(10);
+        SDL_Delay(100);
         GridFrame();
     }
     GetSoundDriver().SetMixHook(nullptr);
