@@ -1,9 +1,12 @@
 // The mixdown of a full-load song beside the demo song's: 16 tracks at 120 BPM over 30 bars, each playing a
 // one-bar sample of four hits on the sample player through a chain of one feedback delay, and a master chain of
 // four feedback delays. "x_realtime" is seconds of sound per second spent; the goal is 160 on one core.
+// With PULSEMILL_BENCH_KEEP naming a folder, the last mixdown of each song is copied there, so the WAVs of two
+// builds can be compared.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +131,12 @@ void MixDown(benchmark::State& state, const char* path)
         if (GetSoundDriver().RenderSongToWav(path) != S_OK)
             state.SkipWithError("the mixdown failed");
         seconds = static_cast<double>(fs::file_size(path) - 44) / (44100.0 * 4.0);
+    }
+    if (const char* keep = std::getenv("PULSEMILL_BENCH_KEEP")) {
+        std::error_code ec;
+        fs::copy_file(path, fs::path(keep) / path, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            state.SkipWithError("the mixdown could not be kept");
     }
     state.counters["audio_s"] = seconds;
     state.counters["x_realtime"] =

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "audio/mix_loops.h"
 #include "audio/sound_driver.h"
@@ -32,15 +35,6 @@ float* NewBuffer(uint32_t bytes)
 {
     const size_t floats = bytes / sizeof(float);
     return new float[std::max<size_t>(floats, 1)]();
-}
-
-bool Sounds(const float* values, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        if (values[i] != 0.0f)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -205,7 +199,7 @@ bool SoundClipQue::SkipSilence(ClipVoice& voice, int32_t count)
         std::memset(voice.send, 0, bytes);
         std::memset(voice.dry, 0, bytes);
         voice.clip->Mix(voice.send, voice.dry, count, voice.startFlags, false);
-        if (Sounds(voice.send, count) || Sounds(voice.dry, count))
+        if (AnyNonZero(voice.send, count) || AnyNonZero(voice.dry, count))
             return true;
         skipped += frames;
         if (voice.clip->riff->mode == RIFF_MODE_FINISHED || skipped + frames > kMaxSkipFrames)
@@ -259,12 +253,16 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
                 voice.clip->QueueSend(voice.send, voice.dry, voice.startFlags);
         } else {
             std::memset(voice.send, 0, bytes);
-            std::memset(voice.dry, 0, bytes);
+            // Most instruments leave the dry buffer alone: one still as clearing left it is not cleared again.
+            if (voice.dryZeroFloats < count)
+                std::memset(voice.dry, 0, bytes);
             voice.clip->Mix(voice.send, voice.dry, count, voice.startFlags, true);
         }
 
-        // Most instruments send everything: a dry buffer left silent stays so under any gain and adds nothing.
-        const bool dry = Sounds(voice.dry, count);
+        // A dry buffer left silent stays so under any gain and adds nothing.
+        const bool dryZeroed = AllBitsZero(voice.dry, count);
+        const bool dry = !dryZeroed && AnyNonZero(voice.dry, count);
+        voice.dryZeroFloats = dryZeroed ? count : 0;
         if (voice.flags == VOICE_GRID) {
             ApplyEnvelopes(voice, count, muteGain, dry);
         } else {
@@ -333,16 +331,59 @@ struct EnvelopeRamp
     float phase;
 };
 
-// The send buffer, and the dry one with kDry, frame by frame; two loops so that each runs on vectors.
+// The gains of frame j of the block.
+inline void RampGains(const EnvelopeRamp& ramp, int32_t j, float& leftGain, float& rightGain)
+{
+    const float t = (ramp.phase + static_cast<float>(j)) * ramp.inverse;
+    const float volume = (ramp.volumeFrom + ramp.volumeStep * t) * ramp.gainScale;
+    const float balance = ramp.panFrom + ramp.panStep * t - ramp.trackPan;
+    // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
+    leftGain = volume * Share(1.0f + balance);
+    rightGain = volume * Share(1.0f - balance);
+}
+
+// The send buffer, and the dry one with kDry, frame by frame.
 template <bool kDry> void ApplyRamp(const EnvelopeRamp& ramp, float* __restrict send, float* __restrict dry, int32_t frames)
 {
-    for (int32_t j = 0; j < frames; ++j) {
-        const float t = (ramp.phase + static_cast<float>(j)) * ramp.inverse;
-        const float volume = (ramp.volumeFrom + ramp.volumeStep * t) * ramp.gainScale;
-        const float balance = ramp.panFrom + ramp.panStep * t - ramp.trackPan;
-        // A positive balance lowers the right channel, a negative one the left; past +-1 one side is silent.
-        const float leftGain = volume * Share(1.0f + balance);
-        const float rightGain = volume * Share(1.0f - balance);
+    int32_t j = 0;
+#if defined(__SSE2__)
+    // Four frames at a time, each step as RampGains takes it (the compiler's own vectors of this loop spend
+    // twice the instructions on the clamps). max(0, x) and min(1, x) select exactly as Share does.
+    const __m128 phase = _mm_set1_ps(ramp.phase);
+    const __m128 inverse = _mm_set1_ps(ramp.inverse);
+    const __m128 gainScale = _mm_set1_ps(ramp.gainScale);
+    const __m128 trackPan = _mm_set1_ps(ramp.trackPan);
+    const __m128 volumeFrom = _mm_set1_ps(ramp.volumeFrom);
+    const __m128 volumeStep = _mm_set1_ps(ramp.volumeStep);
+    const __m128 panFrom = _mm_set1_ps(ramp.panFrom);
+    const __m128 panStep = _mm_set1_ps(ramp.panStep);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    for (; j + 4 <= frames; j += 4) {
+        const __m128 t = _mm_mul_ps(_mm_add_ps(phase, _mm_cvtepi32_ps(index)), inverse);
+        const __m128 volume = _mm_mul_ps(_mm_add_ps(volumeFrom, _mm_mul_ps(volumeStep, t)), gainScale);
+        const __m128 balance = _mm_sub_ps(_mm_add_ps(panFrom, _mm_mul_ps(panStep, t)), trackPan);
+        const __m128 left = _mm_mul_ps(volume, _mm_min_ps(one, _mm_max_ps(zero, _mm_add_ps(one, balance))));
+        const __m128 right = _mm_mul_ps(volume, _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(one, balance))));
+        const __m128 low = _mm_unpacklo_ps(left, right);
+        const __m128 high = _mm_unpackhi_ps(left, right);
+        float* s = send + 2 * j;
+        _mm_storeu_ps(s, _mm_mul_ps(_mm_loadu_ps(s), low));
+        _mm_storeu_ps(s + 4, _mm_mul_ps(_mm_loadu_ps(s + 4), high));
+        if constexpr (kDry) {
+            float* d = dry + 2 * j;
+            _mm_storeu_ps(d, _mm_mul_ps(_mm_loadu_ps(d), low));
+            _mm_storeu_ps(d + 4, _mm_mul_ps(_mm_loadu_ps(d + 4), high));
+        }
+        index = _mm_add_epi32(index, four);
+    }
+#endif
+    for (; j < frames; ++j) {
+        float leftGain;
+        float rightGain;
+        RampGains(ramp, j, leftGain, rightGain);
         send[2 * j] *= leftGain;
         send[2 * j + 1] *= rightGain;
         if constexpr (kDry) {
@@ -402,9 +443,18 @@ void SoundClipQue::ApplyEnvelopes(ClipVoice& voice, int32_t count, float muteGai
 
     const EnvelopeRamp ramp{inverse, gainScale, trackPan, volumeFrom, volumeStep, panFrom, panStep, voice.phase};
     const int32_t frames = count / 2;
-    if (dryToo)
+    if (volumeStep == 0.0f && panStep == 0.0f) {
+        // A flat stretch of the curves: every frame has the first frame's gains.
+        float leftGain;
+        float rightGain;
+        RampGains(ramp, 0, leftGain, rightGain);
+        ScaleFloatPairs(voice.send, count, leftGain, rightGain);
+        if (dryToo)
+            ScaleFloatPairs(voice.dry, count, leftGain, rightGain);
+    } else if (dryToo) {
         ApplyRamp<true>(ramp, voice.send, voice.dry, frames);
-    else
+    } else {
         ApplyRamp<false>(ramp, voice.send, voice.dry, frames);
+    }
     voice.phase = voice.phase + static_cast<float>(frames);
 }

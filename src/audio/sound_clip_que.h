@@ -43,6 +43,7 @@ struct ClipVoice
     float* dry;
     float* send;
     uint8_t exclusive;
+    int32_t dryZeroFloats; // leading floats of dry known to hold only zero bits since its last clearing
 };
 
 class SoundClipQue

@@ -3,6 +3,7 @@
 // of leading silence, and stopping voices before what they read goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -118,6 +119,73 @@ TEST_F(VoiceMixer, TheVolumeMovesFromOnePointToTheNextAcrossTheSixteenth)
     EXPECT_NEAR(left[kAt], kImpulse * (0.2f + 0.4f * t), 1.0);
     EXPECT_GT(left[kAt], kImpulse * 0.3f);
 }
+
+// Every frame of fifteen sixteenths under curves that move from point to point, with a track pan that takes the
+// balance past one end or the other, against the curves worked out here: each point's span starts on its tick,
+// and the volume and balance move linearly from the point to the next across a sixteenth.
+struct MovingCurvesCase
+{
+    const char* name;
+    float trackPan;
+};
+PRINT_CASE_NAME(MovingCurvesCase)
+
+class MovingCurves : public VoiceMixer, public ::testing::WithParamInterface<MovingCurvesCase>
+{
+};
+
+TEST_P(MovingCurves, EveryFrameFollowsThem)
+{
+    constexpr float kLevels[2] = {20000.0f, -15000.0f};
+    constexpr int kPoints = 15;
+    const float trackPan = GetParam().trackPan;
+    const uint32_t frames = static_cast<uint32_t>(FramesToBar(1));
+    std::vector<float> values(2 * static_cast<size_t>(frames));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = kLevels[i % 2];
+    WriteTestSample("Samples\\Level.wav", values, false);
+    SoundClip* clip = MakeClip("Samples\\Level.wav");
+    ASSERT_EQ(Song().PlaceClip(clip, 2, 0), 2);
+    SongCell* cell = Song().GetCell(2, 0);
+    for (int k = 0; k < kCurvePointsPerBar; ++k) {
+        cell->SetVolumePoint(k, 0.1f + 0.055f * static_cast<float>(k % 9) + 0.02f * static_cast<float>(k));
+        cell->SetPanPoint(k, (trackPan > 0.0f ? -1.0f : 1.0f) * (1.0f - 0.13f * static_cast<float>(k)));
+    }
+    Song().GetTrackHeader(2)->pan = trackPan;
+
+    GetSongTransport().Play(0, 1, false, -1, nullptr);
+    const std::vector<int16_t> pcm = RenderPCM(frames);
+    Song().GetTrackHeader(2)->pan = 0.0f;
+    const double sixteenth = static_cast<double>(GetSoundDriver().GetSamplesPerBar()) / 16.0;
+    // A tick is a minute's frames over the ticks of a minute; a point lasts 32 ticks.
+    const auto pointStart = [](int point) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(point) * 32 * 44100 * 60 / (kBPM * 128));
+    };
+    int worst = 0;
+    uint32_t worstFrame = 0;
+    for (int k = 0; k < kPoints; ++k) {
+        for (uint32_t f = pointStart(k); f < pointStart(k + 1); ++f) {
+            const double t = (f - pointStart(k)) / sixteenth;
+            const double volume = cell->volumePoints[k] + (cell->volumePoints[k + 1] - cell->volumePoints[k]) * t;
+            const double balance = cell->panPoints[k] + (cell->panPoints[k + 1] - cell->panPoints[k]) * t - trackPan;
+            const double shares[2] = {std::clamp(1.0 + balance, 0.0, 1.0), std::clamp(1.0 - balance, 0.0, 1.0)};
+            for (int channel = 0; channel < 2; ++channel) {
+                const int expected = static_cast<int>(kLevels[channel] * volume * shares[channel]);
+                const int difference = std::abs(expected - pcm[2 * f + channel]);
+                if (difference > worst) {
+                    worst = difference;
+                    worstFrame = f;
+                }
+            }
+        }
+    }
+    EXPECT_LE(worst, 1) << "frame " << worstFrame;
+}
+
+INSTANTIATE_TEST_SUITE_P(VoiceMixer, MovingCurves,
+                         ::testing::Values(MovingCurvesCase{"LeftSilencedPastMinusOne", 0.4f},
+                                           MovingCurvesCase{"RightSilencedPastOne", -0.4f}),
+                         CaseName<MovingCurvesCase>);
 
 TEST_F(VoiceMixer, ATracksSoloLeavesTheOthersMuted)
 {
