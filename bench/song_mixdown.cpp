@@ -1,12 +1,14 @@
 // The mixdown of a full-load song beside the demo song's: 16 tracks at 120 BPM over 30 bars, each playing a
 // one-bar sample of four hits on the sample player through a chain of one feedback delay, and a master chain of
 // four feedback delays. "x_realtime" is seconds of sound per second spent; the goal is 160 on one core.
+// "x_cpu" is the same per second of the thread's own processor time, the steadier figure on a shared machine.
 // With PULSEMILL_BENCH_KEEP naming a folder, the last mixdown of each song is copied there, so the WAVs of two
 // builds can be compared.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,12 +126,22 @@ bool MakeWorkloadSong()
     return made;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void MixDown(benchmark::State& state, const char* path)
 {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
+        const double cpuBefore = ThreadCpuSeconds();
         if (GetSoundDriver().RenderSongToWav(path) != S_OK)
             state.SkipWithError("the mixdown failed");
+        cpuSeconds += ThreadCpuSeconds() - cpuBefore;
         seconds = static_cast<double>(fs::file_size(path) - 44) / (44100.0 * 4.0);
     }
     if (const char* keep = std::getenv("PULSEMILL_BENCH_KEEP")) {
@@ -141,6 +153,8 @@ void MixDown(benchmark::State& state, const char* path)
     state.counters["audio_s"] = seconds;
     state.counters["x_realtime"] =
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (cpuSeconds > 0.0)
+        state.counters["x_cpu"] = seconds * static_cast<double>(state.iterations()) / cpuSeconds;
 }
 
 void BM_MixdownWorkloadSong(benchmark::State& state)

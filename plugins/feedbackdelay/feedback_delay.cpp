@@ -56,6 +56,23 @@ bool Silent(const float* samples, int32_t count)
     return true;
 }
 
+// Asks for the line's frames first..first + frames - 1 (within the line) to be brought near the core. The next
+// block reads and writes where this one ended, but by then the chain's other effects and voices have run:
+// asked for now, the stretches are at hand instead of a miss at every line.
+void PrefetchLine(const float* line, uint32_t first, uint32_t frames, bool forWriting)
+{
+    constexpr uint32_t kLineBytes = 64;
+    const uint32_t last = std::min(first + frames, kLineFrames);
+    const char* from = reinterpret_cast<const char*>(line + 2 * first);
+    const char* to = reinterpret_cast<const char*>(line + 2 * last);
+    for (const char* at = from; at < to; at += kLineBytes) {
+        if (forWriting)
+            __builtin_prefetch(at, 1, 2);
+        else
+            __builtin_prefetch(at, 0, 2);
+    }
+}
+
 // A setting held to its range; one that is not a number (a damaged file) takes the default, which clamping
 // alone would pass on to every sample of the line.
 float Setting(float value, float low, float high, float fallback)
@@ -129,6 +146,8 @@ int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
         state.write = (state.write + stretch) % kLineFrames;
         i += static_cast<int32_t>(stretch);
     }
+    PrefetchLine(state.line, (state.write + kLineFrames - delay) % kLineFrames, static_cast<uint32_t>(frames), false);
+    PrefetchLine(state.line, state.write, static_cast<uint32_t>(frames), true);
     // The line holds audible sound for at most one delay after what was last written loudly into it.
     if (loud)
         state.tailLeft = delay + 1;

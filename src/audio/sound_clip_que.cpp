@@ -221,7 +221,8 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
     // still in the cache while the voice is mixed.
     const size_t bytes = static_cast<size_t>(count) * sizeof(float);
     std::memset(output_, 0, bytes);
-    std::memset(drySum_, 0, bytes);
+    // The dry sum starts with the first dry buffer that sounds, and stays out of the output when none does.
+    bool drySounded = false;
     // Without a bus (a program part that never initialised it) the sends go straight into the output.
     FXBus* bus = GetFXBus();
     if (bus && !bus->IsReady())
@@ -271,8 +272,11 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
             if (dry)
                 ScaleFloats(voice.dry, count, gain);
         }
-        if (dry)
+        if (dry && drySounded)
             AddFloats(drySum_, voice.dry, count);
+        else if (dry)
+            std::memcpy(drySum_, voice.dry, bytes);
+        drySounded = drySounded || dry;
         // SoundClip::Mix queued the send on the bus, which reads it after the voices, scaled as it is now.
         if (sendOn && !bus)
             AddFloats(output_, voice.send, count);
@@ -283,7 +287,8 @@ HRESULT SoundClipQue::Mix(float* out, int32_t count)
 
     if (bus)
         bus->Mix(output_);
-    AddFloats(output_, drySum_, count);
+    if (drySounded)
+        AddFloats(output_, drySum_, count);
     if (MasterFX* master = GetMasterFX())
         master->Process(out, output_, count);
     else

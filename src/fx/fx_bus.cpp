@@ -56,6 +56,7 @@ HRESULT FXBus::Init()
         std::memset(static_cast<void*>(&bus), 0, sizeof(bus));
     }
     std::memset(static_cast<void*>(requests_), 0, sizeof(requests_));
+    requestCount_ = 0;
     maxRiffSize_ = GetPluginManager().GetMaxRiffDataSize();
     bufferBytes_ = driver.GetMixBufferBytes();
     blockLength_ = 0;
@@ -75,8 +76,10 @@ void FXBus::BeginBlock(int32_t count)
     } else {
         blockLength_ = static_cast<uint32_t>(count);
     }
-    for (SendRequest& request : requests_)
-        request = SendRequest{};
+    // Only the requests of the block before were taken.
+    for (int32_t i = 0; i < requestCount_; ++i)
+        requests_[i] = SendRequest{};
+    requestCount_ = 0;
 }
 
 void FXBus::AddSend(const FXChain* chain, const float* source, const float* dry, uint32_t flags)
@@ -89,12 +92,9 @@ void FXBus::AddSend(const FXChain* chain, const float* source, const float* dry,
                 FreeBus(bus);
         }
     }
-    for (SendRequest& request : requests_) {
-        if (request.state == 0) {
-            request = SendRequest{chain, nullptr, source, dry, 1, flags};
-            return;
-        }
-    }
+    // Requests are taken in order and all given back after the block's mix.
+    if (requestCount_ < kRequests)
+        requests_[requestCount_++] = SendRequest{chain, nullptr, source, dry, 1, flags};
 }
 
 FXBus::Bus* FXBus::AttachSend(SendRequest& request)
@@ -151,18 +151,27 @@ void FXBus::Mix(float* output)
     if (!IsReady() || !output)
         return;
     const uint32_t n = blockLength_;
-    for (SendRequest& request : requests_) {
-        if (request.state == 1)
-            AttachSend(request);
+    SendRequest* const requests = requests_;
+    SendRequest* const requestsEnd = requests_ + requestCount_;
+    for (SendRequest* request = requests; request != requestsEnd; ++request) {
+        if (request->state == 1)
+            AttachSend(*request);
     }
-    for (Bus& bus : buses_) {
-        if (bus.active)
-            std::memset(bus.buffer, 0, n * sizeof(float));
-    }
-    for (const SendRequest& request : requests_) {
-        if (request.state != 1 || !request.bus || !request.source)
+    // A bus takes its first send as it stands and adds the others to it; one that has none is silent.
+    bool sent[kBuses] = {};
+    for (const SendRequest* request = requests; request != requestsEnd; ++request) {
+        if (request->state != 1 || !request->bus || !request->source)
             continue;
-        AddFloats(request.bus->buffer, request.source, static_cast<int32_t>(n));
+        bool& first = sent[request->bus - buses_];
+        if (!first)
+            std::memcpy(request->bus->buffer, request->source, n * sizeof(float));
+        else
+            AddFloats(request->bus->buffer, request->source, static_cast<int32_t>(n));
+        first = true;
+    }
+    for (int b = 0; b < kBuses; ++b) {
+        if (buses_[b].active && !sent[b])
+            std::memset(buses_[b].buffer, 0, n * sizeof(float));
     }
     PluginManager& plugins = GetPluginManager();
     for (Bus& bus : buses_) {
@@ -189,10 +198,11 @@ void FXBus::Mix(float* output)
         }
         AddFloats(output, bus.buffer, static_cast<int32_t>(n));
     }
-    for (SendRequest& request : requests_) {
-        if (request.state == 1)
-            request.state = 0;
+    for (SendRequest* request = requests; request != requestsEnd; ++request) {
+        if (request->state == 1)
+            request->state = 0;
     }
+    requestCount_ = 0;
 }
 
 void FXBus::Reset()

@@ -87,6 +87,7 @@ private:
 
     Bus buses_[kBuses];
     SendRequest requests_[kRequests];
+    int32_t requestCount_ = 0; // requests taken this block, the first ones of requests_
     // Noted under the driver's lock; the count is read without it to see whether anything waits.
     LostEffect lostEffects_[kLostEffects];
     std::atomic<int> lostCount_{0};
