@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "audio/dry_sound_player.h"
 #include "audio/pcm_ring.h"
@@ -56,7 +59,31 @@ void ConvertMixToPCM16(const float* mix, int16_t* out, uint32_t floats, bool mut
 {
     float left = 0.0f;
     float right = 0.0f;
-    for (uint32_t i = 0; i + 1 < floats; i += 2) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time. A value that is not a number becomes 0, and min(high, x) and max(low, x) select as
+    // ClampToPCM16 does; the peaks are maxima of magnitudes, the same whatever the order.
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const auto clamp = [&](__m128 value) {
+        return _mm_max_ps(low, _mm_min_ps(high, _mm_and_ps(value, _mm_cmpeq_ps(value, value))));
+    };
+    __m128 peaks = _mm_setzero_ps();
+    for (; i + 8 <= floats; i += 8) {
+        const __m128 first = clamp(_mm_loadu_ps(mix + i));
+        const __m128 second = clamp(_mm_loadu_ps(mix + i + 4));
+        peaks = _mm_max_ps(peaks, _mm_max_ps(_mm_and_ps(first, magnitude), _mm_and_ps(second, magnitude)));
+        const __m128i pcm =
+            muted ? _mm_setzero_si128() : _mm_packs_epi32(_mm_cvttps_epi32(first), _mm_cvttps_epi32(second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pcm);
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, peaks);
+    left = std::max(lanes[0], lanes[2]);
+    right = std::max(lanes[1], lanes[3]);
+#endif
+    for (; i + 1 < floats; i += 2) {
         const float l = ClampToPCM16(mix[i]);
         const float r = ClampToPCM16(mix[i + 1]);
         out[i] = muted ? 0 : static_cast<int16_t>(l);

@@ -45,6 +45,10 @@ static_assert(offsetof(MixdownWavHeader, dataSize) == 40);
 
 constexpr uint32_t kRiffSizeBias = 36;
 constexpr double kBufferSeconds = 0.05;
+// The file is written through a buffer of this size and normalised in pieces of this many samples: a buffer's
+// worth at a time would cost the mix two calls into the system per buffer and four per piece.
+constexpr size_t kFileBufferBytes = size_t{1} << 20;
+constexpr size_t kNormalisePieceSamples = size_t{1} << 18;
 
 // Peak of each channel, at least 1 (silence is written as it is), scaled to full scale.
 bool Normalise(FILE* file, uint64_t samples, int32_t peak, std::vector<int16_t>& piece)
@@ -109,11 +113,14 @@ HRESULT SoundDriver::RenderSongToWav(const char* path)
     const PathParts parts = SplitPath(path);
     const std::string folder = parts.drive + parts.folder;
     std::string tempPath;
+    // Outlives the file, which is closed before this function returns.
+    std::vector<char> fileBuffer(kFileBufferBytes);
     FILE* file = LoadSave::CreateTempFile(folder.c_str(), &tempPath);
     if (!file) {
         WriteDebugLog("SoundDriver::RenderSongToWav: cannot write into the folder of %s\n", path);
         return E_FAIL;
     }
+    std::setvbuf(file, fileBuffer.data(), _IOFBF, fileBuffer.size());
     MixdownWavHeader header{};
     header.riff = MakeFourCC("RIFF");
     header.riffSize = kRiffSizeBias;
@@ -184,7 +191,7 @@ HRESULT SoundDriver::RenderSongToWav(const char* path)
     if (ok) {
         header.riffSize = static_cast<uint32_t>(dataBytes + kRiffSizeBias);
         header.dataSize = static_cast<uint32_t>(dataBytes);
-        std::vector<int16_t> piece(mixSampleCount_);
+        std::vector<int16_t> piece(kNormalisePieceSamples);
         ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(&header, sizeof(header), 1, file) == 1 &&
              Normalise(file, samples, peak, piece) && std::fflush(file) == 0;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -254,15 +255,23 @@ class DriverConversion : public ::testing::TestWithParam<ConversionCase>
 TEST_P(DriverConversion, ClampsAndTruncatesTowardZero)
 {
     const ConversionCase& c = GetParam();
-    // The case's value on the left, silence on the right, and the mirror image.
-    const float mix[4] = {c.mix, 0.0f, 0.0f, c.mix};
-    int16_t out[4] = {7, 7, 7, 7};
+    // The case's value on the left with silence on the right, and the mirror image, frame by frame; 13 frames
+    // so that some are converted four at a time and the last one alone.
+    constexpr uint32_t kFrames = 13;
+    float mix[2 * kFrames];
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        mix[2 * f] = f % 2 ? 0.0f : c.mix;
+        mix[2 * f + 1] = f % 2 ? c.mix : 0.0f;
+    }
+    int16_t out[2 * kFrames];
+    std::fill(std::begin(out), std::end(out), int16_t{7});
     float left = -1.0f;
     float right = -1.0f;
-    ConvertMixToPCM16(mix, out, 4, false, left, right);
-    EXPECT_EQ(out[0], c.written);
-    EXPECT_EQ(out[1], 0);
-    EXPECT_EQ(out[3], c.written);
+    ConvertMixToPCM16(mix, out, 2 * kFrames, false, left, right);
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        EXPECT_EQ(out[2 * f], f % 2 ? 0 : c.written) << "frame " << f;
+        EXPECT_EQ(out[2 * f + 1], f % 2 ? c.written : 0) << "frame " << f;
+    }
     EXPECT_EQ(left, c.peak);
     EXPECT_EQ(right, c.peak);
 }
@@ -295,6 +304,17 @@ TEST(DriverConversionPeaks, AreEachChannelsLargestMagnitudeAndStayWhenMuted)
         EXPECT_EQ(value, 0);
     EXPECT_EQ(left, 300.0f);
     EXPECT_EQ(right, 40.0f);
+
+    // In a longer block each channel's peak is found wherever it lies, in every lane of four frames and after.
+    for (uint32_t at = 0; at < 22; ++at) {
+        float block[22] = {};
+        block[at] = at % 3 ? -1234.5f : 1234.5f;
+        int16_t pcm[22] = {};
+        ConvertMixToPCM16(block, pcm, 22, false, left, right);
+        EXPECT_EQ(at % 2 ? right : left, 1234.5f) << at;
+        EXPECT_EQ(at % 2 ? left : right, 0.0f) << at;
+        EXPECT_EQ(pcm[at], at % 3 ? -1234 : 1234) << at;
+    }
 }
 
 // [SECTION] Blocks
