@@ -10,8 +10,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "audio/mix_loops.h"
@@ -347,10 +347,67 @@ inline void RampGains(const EnvelopeRamp& ramp, int32_t j, float& leftGain, floa
     rightGain = volume * Share(1.0f - balance);
 }
 
+#if defined(__x86_64__)
+// Eight frames at a time where the processor has AVX2, with the steps of the four-frame loop below; the frames
+// done, a multiple of eight.
+template <bool kDry>
+__attribute__((target("avx2"))) int32_t ApplyRampEightFrames(const EnvelopeRamp& ramp, float* __restrict send,
+                                                             float* __restrict dry, int32_t frames)
+{
+    const __m256 phase = _mm256_set1_ps(ramp.phase);
+    const __m256 inverse = _mm256_set1_ps(ramp.inverse);
+    const __m256 gainScale = _mm256_set1_ps(ramp.gainScale);
+    const __m256 trackPan = _mm256_set1_ps(ramp.trackPan);
+    const __m256 volumeFrom = _mm256_set1_ps(ramp.volumeFrom);
+    const __m256 volumeStep = _mm256_set1_ps(ramp.volumeStep);
+    const __m256 panFrom = _mm256_set1_ps(ramp.panFrom);
+    const __m256 panStep = _mm256_set1_ps(ramp.panStep);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i eight = _mm256_set1_epi32(8);
+    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t j = 0;
+    for (; j + 8 <= frames; j += 8) {
+        const __m256 t = _mm256_mul_ps(_mm256_add_ps(phase, _mm256_cvtepi32_ps(index)), inverse);
+        const __m256 volume = _mm256_mul_ps(_mm256_add_ps(volumeFrom, _mm256_mul_ps(volumeStep, t)), gainScale);
+        const __m256 balance = _mm256_sub_ps(_mm256_add_ps(panFrom, _mm256_mul_ps(panStep, t)), trackPan);
+        const __m256 left =
+            _mm256_mul_ps(volume, _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_add_ps(one, balance))));
+        const __m256 right =
+            _mm256_mul_ps(volume, _mm256_min_ps(one, _mm256_max_ps(zero, _mm256_sub_ps(one, balance))));
+        // Unpacking pairs frames within each half: frames 0, 1, 4, 5 and 2, 3, 6, 7, put back in order.
+        const __m256 low = _mm256_unpacklo_ps(left, right);
+        const __m256 high = _mm256_unpackhi_ps(left, right);
+        const __m256 first = _mm256_permute2f128_ps(low, high, 0x20);
+        const __m256 second = _mm256_permute2f128_ps(low, high, 0x31);
+        float* s = send + 2 * j;
+        _mm256_storeu_ps(s, _mm256_mul_ps(_mm256_loadu_ps(s), first));
+        _mm256_storeu_ps(s + 8, _mm256_mul_ps(_mm256_loadu_ps(s + 8), second));
+        if constexpr (kDry) {
+            float* d = dry + 2 * j;
+            _mm256_storeu_ps(d, _mm256_mul_ps(_mm256_loadu_ps(d), first));
+            _mm256_storeu_ps(d + 8, _mm256_mul_ps(_mm256_loadu_ps(d + 8), second));
+        }
+        index = _mm256_add_epi32(index, eight);
+    }
+    return j;
+}
+
+bool HasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 // The send buffer, and the dry one with kDry, frame by frame.
 template <bool kDry> void ApplyRamp(const EnvelopeRamp& ramp, float* __restrict send, float* __restrict dry, int32_t frames)
 {
     int32_t j = 0;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        j = ApplyRampEightFrames<kDry>(ramp, send, dry, frames);
+#endif
 #if defined(__SSE2__)
     // Four frames at a time, each step as RampGains takes it (the compiler's own vectors of this loop spend
     // twice the instructions on the clamps). max(0, x) and min(1, x) select exactly as Share does.
@@ -365,7 +422,7 @@ template <bool kDry> void ApplyRamp(const EnvelopeRamp& ramp, float* __restrict 
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128i four = _mm_set1_epi32(4);
-    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i index = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
     for (; j + 4 <= frames; j += 4) {
         const __m128 t = _mm_mul_ps(_mm_add_ps(phase, _mm_cvtepi32_ps(index)), inverse);
         const __m128 volume = _mm_mul_ps(_mm_add_ps(volumeFrom, _mm_mul_ps(volumeStep, t)), gainScale);

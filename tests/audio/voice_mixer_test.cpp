@@ -122,11 +122,13 @@ TEST_F(VoiceMixer, TheVolumeMovesFromOnePointToTheNextAcrossTheSixteenth)
 
 // Every frame of fifteen sixteenths under curves that move from point to point, with a track pan that takes the
 // balance past one end or the other, against the curves worked out here: each point's span starts on its tick,
-// and the volume and balance move linearly from the point to the next across a sixteenth.
+// and the volume and balance move linearly from the point to the next across a sixteenth. The tempos give tick
+// pieces of 34 and 35 frames, and of 172 and 173, so that every way the mixer splits a piece is taken.
 struct MovingCurvesCase
 {
     const char* name;
     float trackPan;
+    uint32_t bpm;
 };
 PRINT_CASE_NAME(MovingCurvesCase)
 
@@ -139,7 +141,10 @@ TEST_P(MovingCurves, EveryFrameFollowsThem)
     constexpr float kLevels[2] = {20000.0f, -15000.0f};
     constexpr int kPoints = 15;
     const float trackPan = GetParam().trackPan;
-    const uint32_t frames = static_cast<uint32_t>(FramesToBar(1));
+    const uint32_t bpm = GetParam().bpm;
+    GetSoundDriver().SetBPM(static_cast<float>(bpm));
+    GetPluginManager().BroadcastMessage(PLUGIN_MSG_SET_TEMPO, bpm, 0);
+    const uint32_t frames = static_cast<uint32_t>(FramesToBar(1, bpm));
     std::vector<float> values(2 * static_cast<size_t>(frames));
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = kLevels[i % 2];
@@ -158,8 +163,8 @@ TEST_P(MovingCurves, EveryFrameFollowsThem)
     Song().GetTrackHeader(2)->pan = 0.0f;
     const double sixteenth = static_cast<double>(GetSoundDriver().GetSamplesPerBar()) / 16.0;
     // A tick is a minute's frames over the ticks of a minute; a point lasts 32 ticks.
-    const auto pointStart = [](int point) {
-        return static_cast<uint32_t>(static_cast<uint64_t>(point) * 32 * 44100 * 60 / (kBPM * 128));
+    const auto pointStart = [bpm](int point) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(point) * 32 * 44100 * 60 / (bpm * 128));
     };
     int worst = 0;
     uint32_t worstFrame = 0;
@@ -183,8 +188,10 @@ TEST_P(MovingCurves, EveryFrameFollowsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(VoiceMixer, MovingCurves,
-                         ::testing::Values(MovingCurvesCase{"LeftSilencedPastMinusOne", 0.4f},
-                                           MovingCurvesCase{"RightSilencedPastOne", -0.4f}),
+                         ::testing::Values(MovingCurvesCase{"LeftSilencedAt600BPM", 0.4f, 600},
+                                           MovingCurvesCase{"RightSilencedAt600BPM", -0.4f, 600},
+                                           MovingCurvesCase{"LeftSilencedAt120BPM", 0.4f, 120},
+                                           MovingCurvesCase{"RightSilencedAt120BPM", -0.4f, 120}),
                          CaseName<MovingCurvesCase>);
 
 TEST_F(VoiceMixer, ATracksSoloLeavesTheOthersMuted)
