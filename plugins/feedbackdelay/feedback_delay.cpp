@@ -56,13 +56,15 @@ bool Silent(const float* samples, int32_t count)
     return true;
 }
 
-// Asks for the line's frames first..first + frames - 1 (within the line) to be brought near the core. The next
-// block reads and writes where this one ended, but by then the chain's other effects and voices have run:
-// asked for now, the stretches are at hand instead of a miss at every line.
+// Asks for the line's frames first..first + frames - 1 (within the line, and no more than a tick's piece at a
+// slow tempo) to be brought near the core. The next block reads and writes where this one ended, but by then
+// the chain's other effects and voices have run: asked for now, short stretches are at hand instead of a miss
+// at every line. Longer blocks are streamed by the processor's own prefetching once they start.
 void PrefetchLine(const float* line, uint32_t first, uint32_t frames, bool forWriting)
 {
     constexpr uint32_t kLineBytes = 64;
-    const uint32_t last = std::min(first + frames, kLineFrames);
+    constexpr uint32_t kMostFrames = 256;
+    const uint32_t last = std::min(first + (frames < kMostFrames ? frames : kMostFrames), kLineFrames);
     const char* from = reinterpret_cast<const char*>(line + 2 * first);
     const char* to = reinterpret_cast<const char*>(line + 2 * last);
     for (const char* at = from; at < to; at += kLineBytes) {

@@ -36,6 +36,7 @@ constexpr uint32_t kClipColour = 0xFF3FA9F5;
 constexpr const char* kDefaultClipPath = "Sound Clips\\Samples\\Sample.SCL";
 constexpr const char* kClipName = "Sample";
 constexpr uint64_t kCacheLine = 64;
+constexpr uint64_t kPrefetchFrames = 256;
 
 // The host's ticks fall at the tempo's true positions, so a bar is a minute's frames over the bars of a
 // minute; n bars are counted as one length, so that a clip of n bars ends where bar n ends.
@@ -209,9 +210,9 @@ int32_t Render(SamplePlayerRiff* riff, float* send, int32_t count)
             }
         }
         state.position += static_cast<uint32_t>(n);
-        // The next block reads on from here once the other voices and the effects have run: asked for now, its
-        // samples are at hand rather than a miss at every line.
-        const uint64_t next = std::min<uint64_t>(frames, playable - state.position) * channels;
+        // The next block reads on from here once the other voices and the effects have run: asked for now, the
+        // start of it is at hand rather than a miss at every line (the processor streams the rest of a long one).
+        const uint64_t next = std::min<uint64_t>({frames, kPrefetchFrames, playable - state.position}) * channels;
         const char* ahead = reinterpret_cast<const char*>(from + size_t{static_cast<uint32_t>(n)} * channels);
         for (uint64_t byte = 0; byte < next * sizeof(float); byte += kCacheLine)
             __builtin_prefetch(ahead + byte, 0, 2);
