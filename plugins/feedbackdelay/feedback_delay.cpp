@@ -49,11 +49,59 @@ uint32_t DelayFrames(const FeedbackDelayRiff& riff)
 
 bool Silent(const float* samples, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        if (std::fabs(samples[i]) >= kSilence)
+    // A stretch at a time, so that a loud block is told after its first stretch while the loop over one
+    // stretch, which has no early exit, runs on vectors.
+    constexpr int32_t kStretch = 64;
+    for (int32_t start = 0; start < count; start += kStretch) {
+        const int32_t end = count - start < kStretch ? count : start + kStretch;
+        int loud = 0;
+        for (int32_t i = start; i < end; ++i)
+            loud |= std::fabs(samples[i]) >= kSilence;
+        if (loud)
             return false;
     }
     return true;
+}
+
+// One stretch of the line: the echo read at from, the input plus the fed-back echo written at to, and the
+// block's samples io become the mix of input and echo; whether anything loud went into the line. A flag rather
+// than the loudest value keeps the loop on vectors.
+inline __attribute__((always_inline)) int RunStretch(const float* __restrict from, float* __restrict to,
+                                                     float* __restrict io, uint32_t count, float feedback,
+                                                     float dry, float mix)
+{
+    int loud = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const float in = io[k];
+        const float echo = from[k];
+        const float next = in + echo * feedback;
+        to[k] = next;
+        loud |= std::fabs(next) >= kSilence;
+        io[k] = in * dry + echo * mix;
+    }
+    return loud;
+}
+
+#if defined(__x86_64__)
+// The same loop on the wider vectors of AVX2 (the same operations, so the same results), where the processor
+// has them.
+__attribute__((target("avx2"))) int RunStretchAvx2(const float* __restrict from, float* __restrict to,
+                                                    float* __restrict io, uint32_t count, float feedback,
+                                                    float dry, float mix)
+{
+    return RunStretch(from, to, io, count, feedback, dry, mix);
+}
+#endif
+
+int RunStretchHere(const float* __restrict from, float* __restrict to, float* __restrict io, uint32_t count,
+                   float feedback, float dry, float mix)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return RunStretchAvx2(from, to, io, count, feedback, dry, mix);
+#endif
+    return RunStretch(from, to, io, count, feedback, dry, mix);
 }
 
 // Asks for the line's frames first..first + frames - 1 (within the line, and no more than a tick's piece at a
@@ -126,7 +174,7 @@ int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
         return 0;
     }
     state.lineClear = false;
-    // Whether anything loud went into the line; a flag rather than the loudest value keeps the loop on vectors.
+    // Whether anything loud went into the line.
     int loud = 0;
     // In stretches that neither wrap the line nor read where the same stretch writes, so the loop runs on vectors.
     const uint32_t apart = std::min(delay, kLineFrames - delay);
@@ -137,14 +185,7 @@ int32_t Process(FeedbackDelayRiff* riff, float* buffer, int32_t count)
         const float* __restrict from = state.line + 2 * read;
         float* __restrict to = state.line + 2 * state.write;
         float* __restrict io = buffer + 2 * i;
-        for (uint32_t k = 0; k < 2 * stretch; ++k) {
-            const float in = io[k];
-            const float echo = from[k];
-            const float next = in + echo * feedback;
-            to[k] = next;
-            loud |= std::fabs(next) >= kSilence;
-            io[k] = in * dry + echo * mix;
-        }
+        loud |= RunStretchHere(from, to, io, 2 * stretch, feedback, dry, mix);
         state.write = (state.write + stretch) % kLineFrames;
         i += static_cast<int32_t>(stretch);
     }
