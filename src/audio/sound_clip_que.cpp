@@ -348,8 +348,9 @@ inline void RampGains(const EnvelopeRamp& ramp, int32_t j, float& leftGain, floa
 }
 
 #if defined(__x86_64__)
-// Eight frames at a time where the processor has AVX2, with the steps of the four-frame loop below; the frames
-// done, a multiple of eight.
+// Eight frames at a time where the processor has AVX2, each step as RampGains takes it (the compiler's own
+// vectors of that loop spend twice the instructions on the clamps): max(0, x) and min(1, x) select exactly as
+// Share does. The frames done, a multiple of eight.
 template <bool kDry>
 __attribute__((target("avx2"))) int32_t ApplyRampEightFrames(const EnvelopeRamp& ramp, float* __restrict send,
                                                              float* __restrict dry, int32_t frames)
@@ -400,47 +401,14 @@ bool HasAvx2()
 }
 #endif
 
-// The send buffer, and the dry one with kDry, frame by frame.
+// The send buffer, and the dry one with kDry, frame by frame (the frames AVX2 does not take run on the
+// compiler's own vectors).
 template <bool kDry> void ApplyRamp(const EnvelopeRamp& ramp, float* __restrict send, float* __restrict dry, int32_t frames)
 {
     int32_t j = 0;
 #if defined(__x86_64__)
     if (HasAvx2())
         j = ApplyRampEightFrames<kDry>(ramp, send, dry, frames);
-#endif
-#if defined(__SSE2__)
-    // Four frames at a time, each step as RampGains takes it (the compiler's own vectors of this loop spend
-    // twice the instructions on the clamps). max(0, x) and min(1, x) select exactly as Share does.
-    const __m128 phase = _mm_set1_ps(ramp.phase);
-    const __m128 inverse = _mm_set1_ps(ramp.inverse);
-    const __m128 gainScale = _mm_set1_ps(ramp.gainScale);
-    const __m128 trackPan = _mm_set1_ps(ramp.trackPan);
-    const __m128 volumeFrom = _mm_set1_ps(ramp.volumeFrom);
-    const __m128 volumeStep = _mm_set1_ps(ramp.volumeStep);
-    const __m128 panFrom = _mm_set1_ps(ramp.panFrom);
-    const __m128 panStep = _mm_set1_ps(ramp.panStep);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128i four = _mm_set1_epi32(4);
-    __m128i index = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
-    for (; j + 4 <= frames; j += 4) {
-        const __m128 t = _mm_mul_ps(_mm_add_ps(phase, _mm_cvtepi32_ps(index)), inverse);
-        const __m128 volume = _mm_mul_ps(_mm_add_ps(volumeFrom, _mm_mul_ps(volumeStep, t)), gainScale);
-        const __m128 balance = _mm_sub_ps(_mm_add_ps(panFrom, _mm_mul_ps(panStep, t)), trackPan);
-        const __m128 left = _mm_mul_ps(volume, _mm_min_ps(one, _mm_max_ps(zero, _mm_add_ps(one, balance))));
-        const __m128 right = _mm_mul_ps(volume, _mm_min_ps(one, _mm_max_ps(zero, _mm_sub_ps(one, balance))));
-        const __m128 low = _mm_unpacklo_ps(left, right);
-        const __m128 high = _mm_unpackhi_ps(left, right);
-        float* s = send + 2 * j;
-        _mm_storeu_ps(s, _mm_mul_ps(_mm_loadu_ps(s), low));
-        _mm_storeu_ps(s + 4, _mm_mul_ps(_mm_loadu_ps(s + 4), high));
-        if constexpr (kDry) {
-            float* d = dry + 2 * j;
-            _mm_storeu_ps(d, _mm_mul_ps(_mm_loadu_ps(d), low));
-            _mm_storeu_ps(d + 4, _mm_mul_ps(_mm_loadu_ps(d + 4), high));
-        }
-        index = _mm_add_epi32(index, four);
-    }
 #endif
     for (; j < frames; ++j) {
         float leftGain;
