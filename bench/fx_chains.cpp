@@ -1,6 +1,6 @@
 // The FX bus and the master chain at full load: 64 song-grid voices of the sample player feeding 16 chains of four
 // feedback delays (four voices a chain), and a master chain of four more. One 50 ms block through the mixer,
-// reported as "rt", the share of real time it takes; the goal is under 0.05 of one core.
+// reported as "rt", the share of real time it takes; the live budget is under 0.03 of one core.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -1,7 +1,7 @@
 // The voice mixer at full load: 64 song-grid voices of the sample player, each with its cell's envelopes, the
 // track's volume and pan and the master gain. One 50 ms block through the mixer alone, and the driver's whole
-// buffer at 600 BPM (the shortest tick pieces). Each reports "rt", the share of real time it takes; the goal
-// is under 0.02 of one core.
+// buffer at 600 BPM (the shortest tick pieces). Each reports "rt", the share of real time it takes; the live
+// budget of the 50 ms block is under 0.01 of one core.
 #include <benchmark/benchmark.h>
 
 #include <vector>
