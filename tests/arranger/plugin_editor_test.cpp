@@ -47,7 +47,12 @@ TEST_F(PluginEditor, OpeningAClipShowsItAndItsChainAndClosingLeavesIt)
     EXPECT_EQ(Plugins().GetOpenClip(), clip);
     EXPECT_EQ(Slot(0).GetChain(), chain) << "the slots show the clip's chain";
     EXPECT_FALSE(List().HasFlags(OBJ_DISABLED));
+    EXPECT_TRUE(arranger_->HasEditorMark()) << "the arranger marks the cell open in the editor";
+    arranger_->SetCursor(7, 9);
     CloseEditor();
+    EXPECT_FALSE(arranger_->HasEditorMark());
+    EXPECT_EQ(arranger_->GetCursorTrack(), 3) << "the cursor comes back to the cell the editor had open";
+    EXPECT_EQ(arranger_->GetCursorBar(), 5);
     EXPECT_EQ(grid_->GetPanelMode(), PANEL_NONE);
     EXPECT_EQ(Plugins().GetOpenClip(), nullptr);
     EXPECT_EQ(ClipAt(3, 5), clip);
