@@ -27,6 +27,7 @@
 #include "plugin_editor_fixture.h"
 #include "ravo_plugin.h"
 #include "song/load_save.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 
@@ -445,4 +446,29 @@ TEST_F(PluginPanels, ChainsEditedInTheEditorSurviveASaveAndAReload)
     EXPECT_EQ(reinterpret_cast<FeedbackDelayRiff*>(master->GetItemRiff(2))->delayMs, 250u);
     EXPECT_NE(master->GetInstance(2), MasterFX::kNoInstance) << "the loaded master delay has an instance";
     master->ClearItems();
+}
+
+TEST_F(PluginPanels, ASampleOfTheSongsPaletteIsOfferedAndPlayedThoughItHasNoFile)
+{
+    PanelsOpen();
+    // A sample the studio made: in the palette, never saved to a file of its own.
+    auto* made = new cSamplePaletteEntry;
+    const std::vector<float> values(kSampleFrames, kLow);
+    made->SetSamples(static_cast<uint32_t>(values.size()), values.data(), true);
+    made->SetName("Studio\\Made.wav");
+    ASSERT_TRUE(Scope().samplePalette->AddSample(made));
+    SoundClip* clip = SampleClip("Samples\\Missing.wav", "Clips\\Quiet.SCL", true);
+    ASSERT_EQ(GetSongData().PlaceClip(clip, 0, 0, 1), 0);
+    ASSERT_EQ(GetSoundDriver().RenderSongToWav("before.wav"), S_OK);
+    EXPECT_EQ(Peak(MixdownLeft(TestFolder() + "before.wav")), 0) << "the missing sample is silent";
+
+    OpenOn(0, 0);
+    Click(kRowsLeft + 40, EditorTop() + kRowsTop + 8);
+    EXPECT_STREQ(PlayerRiff(clip)->samplePath, "Studio\\Made.wav") << "the palette's sample comes first";
+    ASSERT_EQ(GetSoundDriver().RenderSongToWav("after.wav"), S_OK);
+    EXPECT_GT(Peak(MixdownLeft(TestFolder() + "after.wav")), 0) << "the clip plays the palette's data";
+    History().Undo();
+    EXPECT_STREQ(PlayerRiff(clip)->samplePath, "Samples\\Missing.wav");
+    CloseEditor();
+    ClearSamplePalette();
 }
