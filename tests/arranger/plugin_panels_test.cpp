@@ -472,3 +472,110 @@ TEST_F(PluginPanels, ASampleOfTheSongsPaletteIsOfferedAndPlayedThoughItHasNoFile
     CloseEditor();
     ClearSamplePalette();
 }
+
+namespace {
+
+// A block's bytes but for those that say how it was last shown and played: the panel's collapsed and preset
+// flags, which the editor writes when it shows a panel, the instance and the mode written before every render,
+// and the loaded sample's slot of the player, which means something only in the run.
+std::string RiffBytes(const ClipRiffHeader* riff, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char*>(riff), size);
+    bytes[offsetof(ClipRiffHeader, collapsed)] = 0;
+    bytes[offsetof(ClipRiffHeader, presetStored)] = 0;
+    std::memset(bytes.data() + offsetof(ClipRiffHeader, instance), 0, 8);
+    if (riff->pluginId == kSamplePlayerId && size >= sizeof(SamplePlayerRiff))
+        std::memset(bytes.data() + offsetof(SamplePlayerRiff, sampleSlot), 0, 8);
+    return bytes;
+}
+
+std::string ChainState(const FXChain* chain)
+{
+    if (!chain)
+        return "no chain";
+    std::string state = chain->GetName();
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const ClipRiffHeader* riff = chain->GetItemRiff(slot);
+        state += riff ? RiffBytes(riff, riff->size) : std::string("empty");
+    }
+    return state;
+}
+
+// What the song is: every clip's block and chain, every palette chain, the master chain and the grid's cells.
+std::vector<std::string> SongState()
+{
+    std::vector<std::string> state;
+    for (const SoundClip* clip : GetGlobalScope().clipPalette->GetEntries())
+        state.push_back(clip->GetName() + RiffBytes(clip->riff, clip->riffSize) + ChainState(clip->fxChain));
+    for (const FXChain* chain : GetFXChainPalette()->GetEntries())
+        state.push_back(ChainState(chain));
+    // The master chain's name is not the song's: the master-effects screen gives it the default name when it
+    // shows it.
+    state.push_back(ChainState(GetMasterFX()).substr(GetMasterFX()->GetName().size()));
+    std::string cells;
+    for (int track = 0; track < kSongTracks; ++track)
+        for (int bar = 0; bar < kSongBars; ++bar)
+            if (const SoundClip* clip = GetSongData().GetClipAt(track, bar))
+                cells += std::to_string(track) + "/" + std::to_string(bar) + clip->GetName() + ";";
+    state.push_back(cells);
+    return state;
+}
+
+} // namespace
+
+// The demo song as a user edits it: the sample of a clip changed in its panel, a second delay put into its chain and
+// dragged to another slot, a delay put on the master chain; undoing every step gives back the song as loaded.
+TEST_F(PluginPanels, EveryEditOfTheDemoSongIsUndoneBackToTheSongAsLoaded)
+{
+    PanelsOpen();
+    std::error_code error;
+    std::filesystem::copy(std::string(PULSEMILL_STAGE_DIR) + "/Samples", TestFolder() + "Samples",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_EQ(LoadSave::LoadSong((std::string(PULSEMILL_STAGE_DIR) + "/DEMO SONGS/DEVEZURE.pm7").c_str(), true), S_OK);
+    const std::vector<std::string> loaded = SongState();
+    SoundClip* clip = GetSongData().GetClipAt(0, 0);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->fxChain, nullptr);
+    FXChain* chain = clip->fxChain;
+    const std::string sample = PlayerRiff(clip)->samplePath;
+
+    OpenOn(0, 0);
+    Click(kRowsLeft + 40, EditorTop() + kRowsTop + kRowHeight + 8);
+    EXPECT_NE(PlayerRiff(clip)->samplePath, sample) << "another of the song's samples";
+    const void* delayId = reinterpret_cast<void*>(static_cast<uintptr_t>(kFeedbackDelayId));
+    ASSERT_EQ(chain->GetItem(1), nullptr);
+    Slot(1).OnMenuSelect(nullptr, const_cast<void*>(delayId));
+    GridFrames(2);
+    const int x1 = static_cast<int>(Slot(1).x + Slot(1).grab[0] + 5);
+    const int y1 = static_cast<int>(Slot(1).y + Slot(1).grab[1] + 5);
+    const int x2 = static_cast<int>(Slot(2).x + Slot(2).width / 2);
+    const int y2 = static_cast<int>(Slot(2).y + Slot(2).height / 2);
+    Play({{InputStep::MOVE, x1, y1}, {InputStep::PRESS_LEFT}, {InputStep::MOVE, x1 + 20, y1 + 5},
+          {InputStep::MOVE, x2, y2}, {InputStep::MOVE, x2 + 1, y2}, {InputStep::RELEASE_LEFT}});
+    EXPECT_EQ(chain->GetItem(1), nullptr);
+    EXPECT_EQ(chain->GetItemPluginId(2), kFeedbackDelayId) << "the second delay dragged to the third slot";
+    CloseEditor();
+
+    grid_->PressBottomBarButton(BAR_MASTER_EFFECTS);
+    GridFrames(30);
+    Slot(3).OnMenuSelect(nullptr, const_cast<void*>(delayId));
+    EXPECT_EQ(GetMasterFX()->GetItemPluginId(3), kFeedbackDelayId);
+    grid_->PressBottomBarButton(BAR_MASTER_EFFECTS, 0);
+    GridFrames(30);
+
+    for (int guard = 0; History().position > 0 && guard < 100; ++guard) {
+        History().Undo();
+        GridFrames(2);
+    }
+    GridFrames(30);
+    EXPECT_EQ(grid_->GetPanelMode(), PANEL_NONE);
+    EXPECT_EQ(PlayerRiff(clip)->samplePath, sample);
+    EXPECT_EQ(chain->GetItem(2), nullptr);
+    EXPECT_EQ(GetMasterFX()->GetItem(3), nullptr);
+    const std::vector<std::string> undone = SongState();
+    ASSERT_EQ(undone.size(), loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(undone[i], loaded[i]) << "part " << i << " of the song";
+    GetMasterFX()->ClearItems();
+}
