@@ -64,5 +64,15 @@ protected:
     }
     cFXChainList& List() { return *Plugins().GetChainList(); }
     cFXSlot& Slot(int n) { return *Plugins().GetSlot(n); }
+    // The effect of one slot dragged by its grab area and dropped on the middle of another.
+    void DragSlot(int from, int to)
+    {
+        const int x = static_cast<int>(Slot(from).x + Slot(from).grab[0] + 5);
+        const int y = static_cast<int>(Slot(from).y + Slot(from).grab[1] + 5);
+        const int toX = static_cast<int>(Slot(to).x + Slot(to).width / 2);
+        const int toY = static_cast<int>(Slot(to).y + Slot(to).height / 2);
+        Play({{InputStep::MOVE, x, y}, {InputStep::PRESS_LEFT}, {InputStep::MOVE, x + 20, y + 5},
+              {InputStep::MOVE, toX, toY}, {InputStep::MOVE, toX + 1, toY}, {InputStep::RELEASE_LEFT}});
+    }
 };
 

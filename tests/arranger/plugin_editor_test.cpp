@@ -179,12 +179,7 @@ TEST_F(PluginEditor, SlotEditsAreUndoneAndRedone)
 
     // Slot 0's delay dragged onto slot 2.
     GridFrames(2);
-    const int x0 = static_cast<int>(Slot(0).x + Slot(0).grab[0] + 5);
-    const int y0 = static_cast<int>(Slot(0).y + Slot(0).grab[1] + 5);
-    const int x2 = static_cast<int>(Slot(2).x + Slot(2).width / 2);
-    const int y2 = static_cast<int>(Slot(2).y + Slot(2).height / 2);
-    Play({{InputStep::MOVE, x0, y0}, {InputStep::PRESS_LEFT}, {InputStep::MOVE, x0 + 20, y0 + 5},
-          {InputStep::MOVE, x2, y2}, {InputStep::MOVE, x2 + 1, y2}, {InputStep::RELEASE_LEFT}});
+    DragSlot(0, 2);
     EXPECT_EQ(chain->GetItem(0), nullptr);
     ASSERT_EQ(chain->GetItemPluginId(2), kFeedbackDelayId);
     EXPECT_EQ(reinterpret_cast<FeedbackDelayRiff*>(chain->GetItemRiff(2))->delayMs, 123u);

@@ -547,12 +547,7 @@ TEST_F(PluginPanels, EveryEditOfTheDemoSongIsUndoneBackToTheSongAsLoaded)
     ASSERT_EQ(chain->GetItem(1), nullptr);
     Slot(1).OnMenuSelect(nullptr, const_cast<void*>(delayId));
     GridFrames(2);
-    const int x1 = static_cast<int>(Slot(1).x + Slot(1).grab[0] + 5);
-    const int y1 = static_cast<int>(Slot(1).y + Slot(1).grab[1] + 5);
-    const int x2 = static_cast<int>(Slot(2).x + Slot(2).width / 2);
-    const int y2 = static_cast<int>(Slot(2).y + Slot(2).height / 2);
-    Play({{InputStep::MOVE, x1, y1}, {InputStep::PRESS_LEFT}, {InputStep::MOVE, x1 + 20, y1 + 5},
-          {InputStep::MOVE, x2, y2}, {InputStep::MOVE, x2 + 1, y2}, {InputStep::RELEASE_LEFT}});
+    DragSlot(1, 2);
     EXPECT_EQ(chain->GetItem(1), nullptr);
     EXPECT_EQ(chain->GetItemPluginId(2), kFeedbackDelayId) << "the second delay dragged to the third slot";
     CloseEditor();
