@@ -347,6 +347,9 @@ int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
     case APP_MSG_RIFF_COPIED:
         TakeSample(AsPlayerRiff(a));
         return 0;
+    case APP_MSG_EDITOR_CLOSING:
+        ForgetOpenClip();
+        return 0;
     default:
         return 0;
     }

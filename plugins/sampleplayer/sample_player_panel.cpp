@@ -531,3 +531,8 @@ void ForgetSampleRiff(const SamplePlayerRiff* riff)
         g_panel.clip = nullptr;
     }
 }
+
+void ForgetOpenClip()
+{
+    g_panel.clip = nullptr;
+}

@@ -18,6 +18,8 @@ cRavoPlugin* GetSamplePanel();
 void RenderSamplePanel(SamplePlayerRiff* riff, float x, float y);
 // A block the host frees: edits recorded on it no longer apply.
 void ForgetSampleRiff(const SamplePlayerRiff* riff);
+// The editor closes: undoing an edit later is no longer previewed, which would stop the song's voices.
+void ForgetOpenClip();
 
 // The settings the panel drags, in the order they are shown.
 enum SampleSetting : int32_t { SAMPLE_GAIN, SAMPLE_START, SAMPLE_SETTING_COUNT };
