@@ -178,8 +178,12 @@ public:
     {
         size = static_cast<int32_t>(sizeof(*this));
     }
-    cSamplePanelAction(SamplePlayerRiff* target, std::string before, std::string after)
-        : riff_(target), pathBefore_(std::move(before)), pathAfter_(std::move(after))
+    // The sample chosen, with the start offset it had and the one it takes (an offset past the new sample's end
+    // starts it from its beginning).
+    cSamplePanelAction(SamplePlayerRiff* target, std::string before, std::string after, uint32_t startBefore,
+                       uint32_t startAfter)
+        : riff_(target), before_(static_cast<float>(startBefore)), after_(static_cast<float>(startAfter)),
+          pathBefore_(std::move(before)), pathAfter_(std::move(after))
     {
         size = static_cast<int32_t>(sizeof(*this) + pathBefore_.capacity() + pathAfter_.capacity());
     }
@@ -192,9 +196,10 @@ private:
     {
         if (!g_liveRiffs.count(riff_))
             return;
-        if (setting_ < 0)
+        if (setting_ < 0) {
             SetRiffSample(*riff_, path.c_str(), PaletteSource(path));
-        else
+            riff_->startOffset = static_cast<uint32_t>(value);
+        } else
             SetSetting(*riff_, setting_, value);
         if (IsOpenRiff(riff_))
             PreviewOpenClip();
@@ -357,12 +362,13 @@ void cSamplePlayerPanel::RenderList(SamplePlayerRiff& riff, float left, float to
                            index == chosen ? kChosenTextColour : kTextColour, 0);
         if (index != chosen && Inside(mouse, left, rowY, rowWidth, rowHeight) &&
             g_scope->inputState.GetLeftButton().JustPressed() && TakeClick()) {
-            auto* action = new cSamplePanelAction(&riff, riff.samplePath, choices[index].path);
+            const std::string before = riff.samplePath;
+            const uint32_t startBefore = riff.startOffset;
             SetRiffSample(riff, choices[index].path.c_str(), choices[index].source);
             // The offset belongs to the sample it was set in.
             if (const LoadedSample* sample = GetRiffSample(riff); !sample || riff.startOffset >= sample->frames)
                 riff.startOffset = 0;
-            Record(action);
+            Record(new cSamplePanelAction(&riff, before, choices[index].path, startBefore, riff.startOffset));
             PreviewOpenClip();
         }
     }

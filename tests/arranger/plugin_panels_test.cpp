@@ -574,3 +574,26 @@ TEST_F(PluginPanels, EveryEditOfTheDemoSongIsUndoneBackToTheSongAsLoaded)
         EXPECT_EQ(undone[i], loaded[i]) << "part " << i << " of the song";
     GetMasterFX()->ClearItems();
 }
+
+TEST_F(PluginPanels, AStartPastTheEndOfTheSampleChosenStartsItFromTheBeginningAndUndoGivesItBack)
+{
+    PanelsOpen();
+    WriteTestSample("Samples\\Short.wav", std::vector<float>(kSampleFrames / 4, kLow), true);
+    SoundClip* clip = SampleClip("Samples\\Low.wav", "Clips\\Low.SCL", true);
+    SampleClip("Samples\\Short.wav", "Clips\\Short.SCL", true);
+    ASSERT_EQ(GetSongData().PlaceClip(clip, 0, 0, 1), 0);
+    OpenOn(0, 0);
+    const int top = EditorTop();
+    Click(kControlsLeft + kControlWidth / 2, top + kStartBarY);
+    const uint32_t start = PlayerRiff(clip)->startOffset;
+    ASSERT_GE(start, kSampleFrames / 4);
+    Click(kRowsLeft + 40, top + kRowsTop + kRowHeight + 8);
+    EXPECT_STREQ(PlayerRiff(clip)->samplePath, "Samples\\Short.wav");
+    EXPECT_EQ(PlayerRiff(clip)->startOffset, 0u);
+    History().Undo();
+    EXPECT_STREQ(PlayerRiff(clip)->samplePath, "Samples\\Low.wav");
+    EXPECT_EQ(PlayerRiff(clip)->startOffset, start);
+    History().Redo();
+    EXPECT_EQ(PlayerRiff(clip)->startOffset, 0u);
+    CloseEditor();
+}
