@@ -21,11 +21,7 @@ struct MenuScreen
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!TheScreen().Ready())
             return;
-        GlobalScope& scope = GetGlobalScope();
-        scope.screenWidth = 1024.0f;
-        scope.screenHeight = 768.0f;
-        CreatePaletteLists(scope);
-        GetSongData().Init();
+        PrepareSongScreen();
         grid.Build();
         menu = new cMainMenu(&grid, nullptr);
     }

@@ -19,6 +19,8 @@
 #include "headless_device.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
+#include "song/palette_lists.h"
+#include "song/song_data.h"
 
 class Screen
 {
@@ -86,6 +88,16 @@ inline Screen& TheScreen()
 {
     static Screen screen;
     return screen;
+}
+
+// What the screens of a song need besides the device: the screen's size, the palettes and an empty song.
+inline void PrepareSongScreen()
+{
+    GlobalScope& scope = GetGlobalScope();
+    scope.screenWidth = 1024.0f;
+    scope.screenHeight = 768.0f;
+    CreatePaletteLists(scope);
+    GetSongData().Init();
 }
 
 // Whole frames of draw, cleared and presented.

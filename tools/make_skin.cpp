@@ -767,6 +767,13 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
     } else if (starts("SmallPluginSelect") || starts("SmallCompPluginSelect")) {
         // The plug-in editor's choosers: a triangle pointing down at the menu they open.
         c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
+    } else if (starts("PluginPreview")) {
+        // The plug-in panels' preview: a play triangle; their open and collapse buttons: triangles down and up.
+        triangle(cx + r, cx - r * 0.8f);
+    } else if (starts("PluginPanelExpand")) {
+        c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
+    } else if (starts("PluginPanelCollapse")) {
+        c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy + r * 0.6f, cy + r * 0.6f, cy - r * 0.5f}}), Solid(ink));
     } else if (starts("ConfigArrowLeft") || starts("ConfigArrowRight")) {
         const bool left = starts("ConfigArrowLeft");
         triangle(left ? cx - r * 1.2f : cx + r * 1.2f, left ? cx + r * 0.8f : cx - r * 0.8f);

@@ -153,7 +153,7 @@ void cFeedbackDelayPanel::Render(float atX, float atY)
     HandleInput(*delay);
     if (Font* title = PanelFont(IFONT_GOTH_BOLD_PLUGIN_COMP))
         title->DrawText(atX + Scaled(kTitleX, true), atY + 1.0f, GetName(), kTitleColour, 0);
-    Sprite* bar = FindHostSprite(g_scope, "PlugInSelected");
+    Sprite* bar = FindHostSprite(g_scope, "PluginValueBar");
     Font* font = PanelFont(IFONT_GOTH_12PT);
     const float width = Scaled(kControlWidth, true);
     for (int32_t setting = 0; setting < DELAY_SETTING_COUNT; ++setting) {

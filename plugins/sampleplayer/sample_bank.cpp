@@ -24,7 +24,7 @@ std::string SampleKey(const char* path)
 SampleBank::SampleBank() = default;
 SampleBank::~SampleBank() = default;
 
-uint32_t SampleBank::Acquire(const char* path, uint32_t& serial)
+uint32_t SampleBank::Acquire(const char* path, uint32_t& serial, const cWaveObj* source)
 {
     serial = 0;
     if (!path || !path[0])
@@ -49,13 +49,17 @@ uint32_t SampleBank::Acquire(const char* path, uint32_t& serial)
     // The reader says why a file it opens does not load; the cases it never sees are said here, so a bad
     // file costs one log line.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(key, ec)) {
+    auto wave = std::make_unique<cWaveObj>();
+    if (std::filesystem::is_regular_file(key, ec)) {
+        if (FAILED(wave->Load(key.c_str())))
+            return 0;
+    } else if (source && source->GetSamples()) {
+        // A sample of the song's palette that was never saved to a file of its own.
+        wave->CopyFrom(*source);
+    } else {
         WriteDebugLog("Sample player: the sample file %s is missing; the clip stays silent\n", path);
         return 0;
     }
-    auto wave = std::make_unique<cWaveObj>();
-    if (FAILED(wave->Load(key.c_str())))
-        return 0;
     if (wave->GetFrames() == 0 || !wave->GetSamples()) {
         WriteDebugLog("Sample player: the sample file %s holds no sound; the clip stays silent\n", path);
         return 0;

@@ -28,9 +28,10 @@ public:
     SampleBank(const SampleBank&) = delete;
     SampleBank& operator=(const SampleBank&) = delete;
 
-    // One more holder of the sample of that file, loading it when no slot holds it yet. Answers slot + 1 and
-    // its serial, or 0 when the file does not load (one log line says why) or every slot is taken.
-    uint32_t Acquire(const char* path, uint32_t& serial);
+    // One more holder of the sample of that file, loading it when no slot holds it yet; a file that is missing
+    // takes a copy of source when one is given. Answers slot + 1 and its serial, or 0 when the file does not
+    // load (one log line says why) or every slot is taken.
+    uint32_t Acquire(const char* path, uint32_t& serial, const cWaveObj* source = nullptr);
     // One holder less; the last one frees the sample.
     void Release(uint32_t slot);
     // The sample that slot + 1 and serial name; null when the slot holds another sample or none.

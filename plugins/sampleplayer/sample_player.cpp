@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/global_scope.h"
 #include "gfx/sprite_manager.h"
@@ -19,6 +22,7 @@
 #include "platform/log/debug_log.h"
 #include "ravo_plugin.h"
 #include "sample_bank.h"
+#include "sample_player_panel.h"
 #include "sample_player_riff.h"
 
 namespace {
@@ -102,9 +106,9 @@ void LetGo(SamplePlayerRiff* riff)
     }
 }
 
-// The block's data stands as it is now: it takes the sample its path names. Whatever slot the bytes carry
-// was copied or read, not counted, so it is not trusted.
-void TakeSample(SamplePlayerRiff* riff)
+// The block's data stands as it is now: it takes the sample its path names (or a copy of source when the
+// file is missing). Whatever slot the bytes carry was copied or read, not counted, so it is not trusted.
+void TakeSample(SamplePlayerRiff* riff, const cWaveObj* source = nullptr)
 {
     LetGo(riff);
     if (!IsWholeBlock(riff))
@@ -113,12 +117,41 @@ void TakeSample(SamplePlayerRiff* riff)
     if (!riff->samplePath[0])
         return;
     uint32_t serial = 0;
-    const uint32_t slot = g_player.bank.Acquire(riff->samplePath, serial);
+    const uint32_t slot = g_player.bank.Acquire(riff->samplePath, serial, source);
     riff->sampleSlot = slot;
     riff->sampleSerial = serial;
     if (slot)
         g_player.holders[riff] = slot;
 }
+
+} // namespace
+
+void SetRiffSample(SamplePlayerRiff& riff, const char* path, const cWaveObj* source)
+{
+    if (!IsWholeBlock(&riff))
+        return;
+    std::snprintf(riff.samplePath, sizeof(riff.samplePath), "%s", path ? path : "");
+    TakeSample(&riff, source);
+}
+
+const LoadedSample* GetRiffSample(const SamplePlayerRiff& riff)
+{
+    return IsWholeBlock(&riff) ? g_player.bank.Find(riff.sampleSlot, riff.sampleSerial) : nullptr;
+}
+
+std::vector<std::string> GetHeldSamplePaths()
+{
+    // One path a slot, as the first of its blocks names it, so a choice keeps the spelling a song stores.
+    std::map<uint32_t, std::string> bySlot;
+    for (const auto& [riff, slot] : g_player.holders)
+        bySlot.emplace(slot, riff->samplePath);
+    std::vector<std::string> paths;
+    for (auto& [slot, path] : bySlot)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+namespace {
 
 Sprite* HostSprite(const char* name)
 {
@@ -240,7 +273,13 @@ uint32_t QueryPlugin(PluginQueryInfo* info)
 int32_t SetGlobalScope(GlobalScope* scope)
 {
     g_player.scope = scope;
-    BindGlobalScope(scope);
+    BindSamplePanel(scope);
+    return 0;
+}
+
+int32_t RenderPlugin(ClipRiffHeader* riff, int32_t x, int32_t y, int32_t /*slot*/, int32_t /*reserved*/)
+{
+    RenderSamplePanel(AsPlayerRiff(reinterpret_cast<uintptr_t>(riff)), static_cast<float>(x), static_cast<float>(y));
     return 0;
 }
 
@@ -281,10 +320,8 @@ int32_t SendMessagePlugin(uint32_t message, uintptr_t wParam, intptr_t /*lParam*
         g_player.tempo.store(HeldTempo(static_cast<int32_t>(wParam)), std::memory_order_relaxed);
         break;
     case PLUGIN_MSG_GET_OBJECT:
-        // TODO(wire): cSamplePaletteEntry - the player's panel chooses among the sample palette's names, so it
-        // comes with the palette's entries; until then none
         if (wParam)
-            *reinterpret_cast<cRavoPlugin**>(wParam) = nullptr;
+            *reinterpret_cast<cRavoPlugin**>(wParam) = GetSamplePanel();
         break;
     default:
         break;
@@ -299,6 +336,7 @@ int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
         g_player.tempo.store(HeldTempo(static_cast<int32_t>(a)), std::memory_order_relaxed);
         return 0;
     case APP_MSG_FREE_RIFF:
+        ForgetSampleRiff(AsPlayerRiff(a));
         LetGo(AsPlayerRiff(a));
         return 0;
     case APP_MSG_LOAD_CLIP_RIFF:
@@ -316,6 +354,9 @@ int32_t SendApplicationMessage(uint32_t code, uintptr_t a, intptr_t b)
         return 0;
     case APP_MSG_RIFF_COPIED:
         TakeSample(AsPlayerRiff(a));
+        return 0;
+    case APP_MSG_EDITOR_CLOSING:
+        ForgetOpenClip();
         return 0;
     default:
         return 0;

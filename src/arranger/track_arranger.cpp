@@ -90,6 +90,7 @@ constexpr float kFollowStep = 5.0f;
 constexpr int32_t kBarsBeyondSong = 30;
 constexpr int32_t kMinBarsShown = 60;
 constexpr int32_t kDragBarsBeyondCursor = 4;
+constexpr uint32_t kEditorMarkColour = 0xFFF5A623;
 constexpr float kScrollEase = 0.125f;
 
 constexpr uint32_t kRangeFill = 0x208B7CD6;
@@ -1241,6 +1242,8 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     const SongData& song = GetSongData();
     float cursorX = -1.0f;
     float cursorY = -1.0f;
+    float markX = -1.0f;
+    float markY = -1.0f;
     int32_t bar = firstBar_;
     float cx = gx + offsetX_;
     for (; cx <= gx + offsetX_ + cellWidth_ + gw && bar < kSongBars; cx += cellWidth_, ++bar) {
@@ -1253,6 +1256,10 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
                 cursorX = cx;
                 cursorY = cy;
             }
+            if (track == editorMarkTrack_ && bar == editorMarkBar_) {
+                markX = cx;
+                markY = cy;
+            }
         }
         lastTrackDrawn_ = track;
     }
@@ -1260,6 +1267,9 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     cellBatch_->Flush();
     // The cursor's frame goes over the clips, which the batch draws after the cells' backgrounds.
     const ArrangerSprites& sprites = Sprites();
+    // The cell open in the plug-in editor keeps a steady frame in the accent, wherever the cursor goes.
+    if (markX >= 0.0f && sprites.select)
+        sprites.select->DrawScaled(markX, markY, zoom, zoom, kEditorMarkColour);
     if (cursorX >= 0.0f && mouseMode_ != MOUSE_MODE_RUBBER_BAND && sprites.select)
         sprites.select->DrawScaled(cursorX, cursorY, zoom, zoom, (pulse << 24) | 0x00FFFFFFu);
 

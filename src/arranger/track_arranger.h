@@ -123,6 +123,14 @@ public:
     bool IsLoopLit() const;
     void SetLoopLit(bool on);
     void SetMouseBlocked(bool on) { mouseBlocked_ = on ? 1 : 0; }
+    // The cell open in the plug-in editor, marked on the grid while the editor is open (the cursor may move
+    // meanwhile); a track of -1 clears the mark.
+    void SetEditorMark(int32_t track, int32_t bar)
+    {
+        editorMarkTrack_ = track;
+        editorMarkBar_ = bar;
+    }
+    bool HasEditorMark() const { return editorMarkTrack_ >= 0; }
 
     TrackSelection& GetSelection() { return selection_; }
     ClipClipboard& GetClipboard() { return clipboard_; }
@@ -236,6 +244,8 @@ private:
     int32_t cursorBar_ = 0;
     int32_t cursorTrack_ = 0;
     uint8_t mouseBlocked_ = 0;
+    int32_t editorMarkTrack_ = -1;
+    int32_t editorMarkBar_ = -1;
     SoundClip* pendingClip_ = nullptr;
     uint8_t pendingClipOwned_ = 0;
     float gridRect_[4] = {};

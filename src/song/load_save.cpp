@@ -654,12 +654,14 @@ HRESULT LoadSave::Open(const char* path)
 
     // The song model is emptied here (cells, track headers, voices, the clip and FX-chain palettes, the undo
     // history); the screens above hear of it through the song's clear listeners, as the arranger resets its view.
+    // The history goes first: its actions hold counted references to clips and chains, which clearing a palette
+    // deletes whatever their counts.
+    if (UndoManager* undo = GetGlobalScope().undoManager)
+        undo->Clear();
     SongData& song = GetSongData();
     song.ClearAll();
     song.Init();
     ClearClipAndChainPalettes();
-    if (UndoManager* undo = GetGlobalScope().undoManager)
-        undo->Clear();
     ApplyHeader(header);
     GetPluginManager().ResetInstances();
     if (FXChainPalette* chains = GetFXChainPalette()) {

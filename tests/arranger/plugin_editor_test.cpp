@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "arranger/track_bottom_bar.h"
-#include "arranger_fixture.h"
+#include "plugin_editor_fixture.h"
 #include "common/plugin_folder.h"
 #include "common/reference_picture.h"
 #include "core/language_table_fixture.h"
+#include "common/test_samples.h"
 #include "core/global_scope.h"
+#include "core/global_scope_settings.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/undo_manager.h"
@@ -33,62 +35,6 @@
 #include "ui/interface_menu.h"
 #include "ui/interface_text.h"
 
-namespace {
-
-constexpr uint32_t kNeutralFxId = 4;
-
-// A language table with a row for every id up to the last one given; the rest are empty.
-std::string LanguageTable(const std::vector<std::pair<int, const char*>>& texts)
-{
-    std::string table = "English,English Verbose,Id\n";
-    int next = 0;
-    for (const auto& [id, text] : texts) {
-        for (; next < id; ++next)
-            table += ",," + std::to_string(next) + "\n";
-        table += "\"" + std::string(text) + "\",," + std::to_string(id) + "\n";
-        next = id + 1;
-    }
-    return table;
-}
-
-} // namespace
-
-class PluginEditor : public ArrangerTest
-{
-protected:
-    void SetUp() override
-    {
-        ArrangerTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const std::string folder = MakePluginFolder(
-            "editor-plugins", {ShippedPluginLibrary("sampleplayer.so"), ShippedPluginLibrary("feedbackdelay.so"),
-                               ShippedPluginLibrary("neutralfx.so")});
-        ASSERT_EQ(Plugins().Init(nullptr, folder.c_str()), S_OK);
-        ASSERT_TRUE(Plugins().IsPluginLoaded(kSamplePlayerId));
-        ASSERT_TRUE(Plugins().IsPluginLoaded(kFeedbackDelayId));
-        // The editor's menus list what is loaded now.
-        Plugins().BuildEditor(grid_);
-        ASSERT_NE(Plugins().GetChainList(), nullptr);
-    }
-    static PluginManager& Plugins() { return GetPluginManager(); }
-    static FXChainPalette& Chains() { return *GetFXChainPalette(); }
-    // The plug-in panel opened on the cell, and the slide waited out.
-    void OpenOn(int track, int bar)
-    {
-        arranger_->SetCursor(track, bar);
-        grid_->LightPluginButton();
-        GridFrames(30);
-    }
-    void CloseEditor()
-    {
-        grid_->UnlightPluginButton();
-        GridFrames(30);
-    }
-    cFXChainList& List() { return *Plugins().GetChainList(); }
-    cFXSlot& Slot(int n) { return *Plugins().GetSlot(n); }
-};
-
 TEST_F(PluginEditor, OpeningAClipShowsItAndItsChainAndClosingLeavesIt)
 {
     SoundClip* clip = SampleClip("Samples\\None.wav", "Clips\\Beat.SCL", true);
@@ -101,7 +47,12 @@ TEST_F(PluginEditor, OpeningAClipShowsItAndItsChainAndClosingLeavesIt)
     EXPECT_EQ(Plugins().GetOpenClip(), clip);
     EXPECT_EQ(Slot(0).GetChain(), chain) << "the slots show the clip's chain";
     EXPECT_FALSE(List().HasFlags(OBJ_DISABLED));
+    EXPECT_TRUE(arranger_->HasEditorMark()) << "the arranger marks the cell open in the editor";
+    arranger_->SetCursor(7, 9);
     CloseEditor();
+    EXPECT_FALSE(arranger_->HasEditorMark());
+    EXPECT_EQ(arranger_->GetCursorTrack(), 3) << "the cursor comes back to the cell the editor had open";
+    EXPECT_EQ(arranger_->GetCursorBar(), 5);
     EXPECT_EQ(grid_->GetPanelMode(), PANEL_NONE);
     EXPECT_EQ(Plugins().GetOpenClip(), nullptr);
     EXPECT_EQ(ClipAt(3, 5), clip);
@@ -228,12 +179,7 @@ TEST_F(PluginEditor, SlotEditsAreUndoneAndRedone)
 
     // Slot 0's delay dragged onto slot 2.
     GridFrames(2);
-    const int x0 = static_cast<int>(Slot(0).x + Slot(0).grab[0] + 5);
-    const int y0 = static_cast<int>(Slot(0).y + Slot(0).grab[1] + 5);
-    const int x2 = static_cast<int>(Slot(2).x + Slot(2).width / 2);
-    const int y2 = static_cast<int>(Slot(2).y + Slot(2).height / 2);
-    Play({{InputStep::MOVE, x0, y0}, {InputStep::PRESS_LEFT}, {InputStep::MOVE, x0 + 20, y0 + 5},
-          {InputStep::MOVE, x2, y2}, {InputStep::MOVE, x2 + 1, y2}, {InputStep::RELEASE_LEFT}});
+    DragSlot(0, 2);
     EXPECT_EQ(chain->GetItem(0), nullptr);
     ASSERT_EQ(chain->GetItemPluginId(2), kFeedbackDelayId);
     EXPECT_EQ(reinterpret_cast<FeedbackDelayRiff*>(chain->GetItemRiff(2))->delayMs, 123u);
@@ -333,7 +279,14 @@ TEST_F(PluginEditor, TheMasterEffectsPanelEditsTheMasterChainAndItsInstances)
 TEST_F(PluginEditor, ScreensMatchTheirReferences)
 {
     ScopedLanguageTable texts(LanguageTable({{365, "New Chain"}, {371, "None"}}));
-    SoundClip* clip = SampleClip("Samples\\None.wav", "Clips\\Beat.SCL", true);
+    // The panel stands open on a clip whose sample is one of three the song plays (silent ones, so that no meter
+    // moves).
+    GetPrefVal(SETTING_PLUGIN_APPEARANCE)->value = 1;
+    for (const char* name : {"Kick", "Snare", "Bass"})
+        WriteTestSample(std::string("Samples\\") + name + ".wav", std::vector<float>(22050, 0.0f), true);
+    SoundClip* clip = SampleClip("Samples\\Snare.wav", "Clips\\Beat.SCL", true);
+    SampleClip("Samples\\Kick.wav", "Clips\\Kick.SCL", true);
+    SampleClip("Samples\\Bass.wav", "Clips\\Bass.SCL", true);
     FXChain* chain = Chains().GetAt(0);
     chain->SetName("Wide Space");
     Chains().Add(new FXChain);
@@ -359,4 +312,5 @@ TEST_F(PluginEditor, ScreensMatchTheirReferences)
     ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/arranger/reference/master_effects_1024x768.png",
                            width, height, pixels);
     GetMasterFX()->ClearItems();
+    GetPrefVal(SETTING_PLUGIN_APPEARANCE)->value = 0;
 }

@@ -79,6 +79,29 @@ std::set<std::string> NamesPassedTo(const std::string& call)
     return names;
 }
 
+// Every name the plug-ins' panels look up among the host's sprites: the literal in each FindHostSprite call.
+std::set<std::string> HostSpriteNames()
+{
+    std::set<std::string> names;
+    const std::string opening = "FindHostSprite(";
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(fs::path(PULSEMILL_SOURCE_DIR) / "plugins")) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string text = ReadWholeFile(entry.path().string());
+        for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+            const size_t end = text.find(')', at);
+            const size_t first = text.find('"', at);
+            if (first == std::string::npos || first > end)
+                continue;
+            const size_t last = text.find('"', first + 1);
+            if (last != std::string::npos)
+                names.insert(text.substr(first + 1, last - first - 1));
+        }
+    }
+    return names;
+}
+
 class SkinTest : public GfxTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -100,6 +123,9 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     Sprites().LoadFolder(Folder().c_str(), true);
     std::set<std::string> sprites = NamesPassedTo("FindSprite");
     sprites.merge(NamesPassedTo("FindInterfaceSprite"));
+    const std::set<std::string> panelSprites = HostSpriteNames();
+    EXPECT_TRUE(panelSprites.count("SamplePlayerPanel")) << "the scan of the plug-ins found nothing";
+    sprites.insert(panelSprites.begin(), panelSprites.end());
     sprites.insert(std::begin(kInterfaceRootSprites), std::end(kInterfaceRootSprites));
     sprites.insert(std::begin(kWidgetSpritesByArgument), std::end(kWidgetSpritesByArgument));
     sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));

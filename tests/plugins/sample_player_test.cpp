@@ -15,6 +15,7 @@
 #include "common/test_samples.h"
 #include "fx/plugin_manager.h"
 #include "platform/dl/dynamic_library.h"
+#include "ravo_plugin.h"
 #include "sampleplayer/sample_player_riff.h"
 #include "song/sound_clip.h"
 
@@ -95,8 +96,11 @@ TEST_F(SamplePlayerTest, AnswersAsAnInstrumentOfItsOwn)
     SoundClip clip;
     clip.SetPath(record.clipInfo.defaultPath);
     EXPECT_EQ(clip.GetName(), "Sample");
-    // No panel until the plug-in editor: the host gets null and goes on.
-    EXPECT_EQ(Host().GetPluginObject(kSamplePlayerId, 0), nullptr);
+    // Its panel in the plug-in editor: one object, named as the player.
+    cRavoPlugin* panel = Host().GetPluginObject(kSamplePlayerId, 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->GetName(), "Sample Player");
+    EXPECT_EQ(Host().GetPluginObject(kSamplePlayerId, 0), panel);
 }
 
 TEST_F(SamplePlayerTest, ShowsOnlyItsEntryPoints)

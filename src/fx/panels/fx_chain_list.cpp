@@ -132,7 +132,7 @@ void cFXChainListEntry::RenderItem(float atX, float atY, bool selected, bool con
         highlight->Draw(atX, atY, kWhiteColour);
     if (Font* font = FindInterfaceFont("Goth_15pt"))
         font->DrawText(atX + scope.resolution.ScaledX(6.0f), atY - 1.0f, text.c_str(),
-                       contextRow ? kContextColour : selected ? kTextOnHighlight : kWhiteColour, 0);
+                       selected ? kTextOnHighlight : contextRow ? kContextColour : kWhiteColour, 0);
 }
 
 cFXChainListMenu::cFXChainListMenu(cFXChainList* list)

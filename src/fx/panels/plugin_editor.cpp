@@ -320,6 +320,8 @@ void PluginManager::OpenEditor()
     }
     if (chainList_)
         chainList_->SelectClipChain(openClip_);
+    if (arranger)
+        arranger->SetEditorMark(editorTrack_, editorBar_);
 }
 
 uint32_t PluginManager::EnterPlugin(void*, void* data)
@@ -346,6 +348,8 @@ uint32_t PluginManager::EnterPlugin(void*, void* data)
     openLength_ = clip->GetLength();
     editorTrack_ = track;
     editorBar_ = bar;
+    if (arranger)
+        arranger->SetEditorMark(track, bar);
     clip->riff->collapsed = CollapsedByDefault();
     if (cRavoPlugin* object = GetPluginObject(id, 0)) {
         object->SetClip(clip);
@@ -408,8 +412,10 @@ void PluginManager::Exit()
             SaveEditedClip(this, nullptr);
         }
     }
-    if (cTrackArranger* arranger = GetTrackArranger())
+    if (cTrackArranger* arranger = GetTrackArranger()) {
         arranger->SetCursor(editorTrack_, editorBar_);
+        arranger->SetEditorMark(-1, -1);
+    }
     openClip_ = nullptr;
     enteredId_ = -1;
     if (chainList_) {

@@ -166,6 +166,9 @@ void cRavoPlugin::DrawTitleAndPanel(float atX, float atY)
                            title.c_str(), kWhiteColour, 0);
     }
     UpdateSlide();
-    if (const Sprite* sprite = GetPanelSprite())
+    // The ground shows as far as the slide has opened it.
+    if (const Sprite* sprite = GetPanelSprite(); sprite && currentHeight >= static_cast<float>(sprite->GetHeight()))
         sprite->Draw(atX, atY, kWhiteColour);
+    else if (sprite && currentHeight > 0.0f)
+        sprite->DrawSized(atX, atY, static_cast<float>(sprite->GetWidth()), currentHeight, kWhiteColour);
 }
