@@ -126,7 +126,8 @@ protected:
     {
         const std::string log = Log();
         for (const char* complaint : {"Couldn't find sprite", "Could not find font", "Could not open", "Unable to find",
-                                      "skipped", "in SpriteManager", "in TextureManager", "in FontManager"})
+                                      "skipped", "in SpriteManager", "in TextureManager", "in FontManager",
+                                      "Couldn't read the CD indicator"})
             EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << " in\n" << log;
         size_t sheets = 0;
         // Sheets in folders of their own below it (the CD indicator's) are loaded too.

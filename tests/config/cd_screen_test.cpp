@@ -48,8 +48,10 @@ protected:
         if (withImageDrive_)
             setenv("PULSEMILL_BURN_IMAGE", cue_.c_str(), 1);
         // The indicator's picture where the screen reads it, below the program's bitmap folder.
-        const std::string indicator = "Bitmaps/1024x768/filemanager/cd_indicator.bmp";
-        WriteWholeFile(TestFolder() + indicator, ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/" + indicator));
+        for (const char* screen : {"1024x768", "1280x960"}) {
+            const std::string indicator = std::string("Bitmaps/") + screen + "/filemanager/cd_indicator.bmp";
+            WriteWholeFile(TestFolder() + indicator, ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/" + indicator));
+        }
         ConfigScreenTest::SetUp();
         unsetenv("PULSEMILL_BURN_IMAGE");
         if (HasFatalFailure())
@@ -438,6 +440,40 @@ TEST_F(CDScreenInput, TheScreenWithThreeTracksMatchesItsPicture)
         for (int x = pathX + 90; x < pathX + 504; ++x)
             pixels[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)] = 0xFF000000;
     ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/config/reference/cd_screen_1024x768.png", width,
+                           height, pixels);
+}
+
+class CDScreenHighResolution : public CDScreenInput
+{
+protected:
+    CDScreenHighResolution()
+    {
+        windowWidth_ = 1280;
+        windowHeight_ = 960;
+    }
+};
+
+TEST_F(CDScreenHighResolution, TheScreenWithThreeTracksMatchesItsPicture)
+{
+    WriteTracks();
+    OpenCDScreen();
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        DoubleClickBrowserRow(name);
+    ASSERT_EQ(List()->GetEntryCount(), 3);
+    EXPECT_EQ(burner_->GetPanel()->GetLitMarks(), 4);
+    EXPECT_TRUE(burner_->GetPanel()->GetIndicatorImage().IsLoaded());
+    MoveTo(2, 950);
+    ScreenFrames(2);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels = Pixels(&width, &height);
+    ASSERT_EQ(width, 1280);
+    const int pathX = static_cast<int>(Browser()->GetBackButton()->x);
+    const int pathY = static_cast<int>(Browser()->GetBackButton()->y);
+    for (int y = pathY + 34; y < pathY + 60; ++y)
+        for (int x = pathX + 112; x < pathX + 630; ++x)
+            pixels[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)] = 0xFF000000;
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/config/reference/cd_screen_1280x960.png", width,
                            height, pixels);
 }
 
