@@ -189,6 +189,33 @@ protected:
         return sum;
     }
 
+    // The screen with the three tracks listed against its stored picture. The path names the test's own folder,
+    // which differs from run to run: its field is left out.
+    void ExpectThreeTracksPicture(const std::string& reference)
+    {
+        WriteTracks();
+        OpenCDScreen();
+        for (const char* name : {"one.wav", "two.wav", "three.wav"})
+            DoubleClickBrowserRow(name);
+        ASSERT_EQ(List()->GetEntryCount(), 3);
+        EXPECT_EQ(burner_->GetPanel()->GetLitMarks(), 4);
+        EXPECT_TRUE(burner_->GetPanel()->GetIndicatorImage().IsLoaded());
+        MoveTo(2, windowHeight_ - 8); // nothing under the mouse
+        ScreenFrames(2);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels = Pixels(&width, &height);
+        ASSERT_EQ(width, windowWidth_);
+        const cResolution& resolution = GetGlobalScope().resolution;
+        const int pathX = static_cast<int>(Browser()->GetBackButton()->x);
+        const int pathY = static_cast<int>(Browser()->GetBackButton()->y);
+        for (int y = pathY + static_cast<int>(resolution.ScaledY(27)); y < pathY + resolution.ScaledY(48); ++y)
+            for (int x = pathX + static_cast<int>(resolution.ScaledX(90)); x < pathX + resolution.ScaledX(504); ++x)
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 0xFF000000;
+        ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/config/reference/" + reference, width,
+                               height, pixels);
+    }
+
     // Frames until the write has ended and its message shows.
     void WaitForTheWrite()
     {
@@ -423,24 +450,7 @@ TEST_F(CDScreenWithoutWriter, TheTimesAssumeAnEightyMinuteDiscAndSaySo)
 
 TEST_F(CDScreenInput, TheScreenWithThreeTracksMatchesItsPicture)
 {
-    WriteTracks();
-    OpenCDScreen();
-    for (const char* name : {"one.wav", "two.wav", "three.wav"})
-        DoubleClickBrowserRow(name);
-    MoveTo(2, 760); // nothing under the mouse
-    ScreenFrames(2);
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels = Pixels(&width, &height);
-    ASSERT_EQ(width, 1024);
-    // The path names the test's own folder, which differs from run to run: its field is left out.
-    const int pathX = static_cast<int>(Browser()->GetBackButton()->x);
-    const int pathY = static_cast<int>(Browser()->GetBackButton()->y);
-    for (int y = pathY + 27; y < pathY + 48; ++y)
-        for (int x = pathX + 90; x < pathX + 504; ++x)
-            pixels[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)] = 0xFF000000;
-    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/config/reference/cd_screen_1024x768.png", width,
-                           height, pixels);
+    ExpectThreeTracksPicture("cd_screen_1024x768.png");
 }
 
 class CDScreenHighResolution : public CDScreenInput
@@ -455,26 +465,7 @@ protected:
 
 TEST_F(CDScreenHighResolution, TheScreenWithThreeTracksMatchesItsPicture)
 {
-    WriteTracks();
-    OpenCDScreen();
-    for (const char* name : {"one.wav", "two.wav", "three.wav"})
-        DoubleClickBrowserRow(name);
-    ASSERT_EQ(List()->GetEntryCount(), 3);
-    EXPECT_EQ(burner_->GetPanel()->GetLitMarks(), 4);
-    EXPECT_TRUE(burner_->GetPanel()->GetIndicatorImage().IsLoaded());
-    MoveTo(2, 950);
-    ScreenFrames(2);
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels = Pixels(&width, &height);
-    ASSERT_EQ(width, 1280);
-    const int pathX = static_cast<int>(Browser()->GetBackButton()->x);
-    const int pathY = static_cast<int>(Browser()->GetBackButton()->y);
-    for (int y = pathY + 34; y < pathY + 60; ++y)
-        for (int x = pathX + 112; x < pathX + 630; ++x)
-            pixels[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)] = 0xFF000000;
-    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/config/reference/cd_screen_1280x960.png", width,
-                           height, pixels);
+    ExpectThreeTracksPicture("cd_screen_1280x960.png");
 }
 
 } // namespace
