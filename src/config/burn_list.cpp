@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "config/cd_burner.h"
@@ -25,6 +26,7 @@
 #include "ui/interface_button.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_menu.h"
+#include "ui/interface_scroll_bar.h"
 #include "ui/interface_sprite.h"
 
 namespace {
@@ -316,10 +318,12 @@ uint32_t cBurnList::RemoveTrack(void*, void*)
         return 0;
     owner_->used -= track->length + track->pause;
     owner_->UpdateIndicator();
+    // The view stays where it was, as far as the shorter list lets it.
     const int32_t top = topRow;
     RemoveSelectedEntry();
-    EnsureVisible(0);
-    EnsureVisible(std::min(top, std::max(0, GetEntryCount() - 1)));
+    topRow = std::clamp(top, 0, std::max(0, GetEntryCount() - visibleRows));
+    if (scrollBar)
+        scrollBar->SetValue(static_cast<float>(topRow), 0);
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "media/file_entries.h"
 #include "media/file_info_list.h"
 #include "platform/burn/burn.h"
+#include "song/sample_palette.h"
 #include "ui/interface_button.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
@@ -289,6 +290,40 @@ TEST_F(CDScreenInput, PauseArrowsStepThePauseWithinTheRoomLeft)
     EXPECT_EQ(track->pause, 0);
     EXPECT_EQ(burner_->used, 5);
     EXPECT_EQ(burner_->used, SumOfTracks());
+}
+
+TEST_F(CDScreenInput, AClickOnARowPreviewsItsTrackButNotAClickOnItsArrows)
+{
+    WriteTracks();
+    OpenCDScreen();
+    DoubleClickBrowserRow("one.wav");
+    DoubleClickBrowserRow("two.wav");
+    cBurnListEntry* first = List()->TrackAt(0);
+    cBurnListEntry* second = List()->TrackAt(1);
+    ClickButton(second->GetRightArrow());
+    EXPECT_EQ(second->GetLoadedSample(), nullptr) << "the arrow only steps the pause";
+    Advance(300);
+    ClickAt(static_cast<int>(first->x + 60), static_cast<int>(first->y + 10));
+    ASSERT_NE(first->GetLoadedSample(), nullptr) << "the row plays its file";
+    EXPECT_EQ(first->GetLoadedSample()->GetFrames(), frames_[0]);
+}
+
+TEST_F(CDScreenInput, TheListScrollsToEachNewTrack)
+{
+    WriteTracks();
+    OpenCDScreen();
+    const int32_t rows = List()->visibleRows;
+    ASSERT_GT(rows, 3);
+    for (int32_t i = 0; i <= rows; ++i)
+        DoubleClickBrowserRow("two.wav");
+    ASSERT_EQ(List()->GetEntryCount(), rows + 1);
+    EXPECT_EQ(List()->topRow, 1) << "the newest track is in view";
+    EXPECT_EQ(burner_->used, (rows + 1) * (5 + 2));
+    // Removing the last track keeps the view as far as it can: the list now fits.
+    ChooseFromMenu(rows, 0);
+    EXPECT_EQ(List()->GetEntryCount(), rows);
+    EXPECT_EQ(List()->topRow, 0);
+    EXPECT_EQ(burner_->used, rows * (5 + 2));
 }
 
 TEST_F(CDScreenInput, TheMenuRemovesATrackAndClearsTheListAfterAsking)
