@@ -774,8 +774,9 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
         c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy - r * 0.5f, cy - r * 0.5f, cy + r * 0.6f}}), Solid(ink));
     } else if (starts("PluginPanelCollapse")) {
         c.Fill(InsideOf(Triangle{{cx - r, cx + r, cx}, {cy + r * 0.6f, cy + r * 0.6f, cy - r * 0.5f}}), Solid(ink));
-    } else if (starts("ConfigArrowLeft") || starts("ConfigArrowRight")) {
-        const bool left = starts("ConfigArrowLeft");
+    } else if (starts("ConfigArrowLeft") || starts("ConfigArrowRight") || starts("NumArrowLeft") ||
+               starts("NumArrowRight")) {
+        const bool left = starts("ConfigArrowLeft") || starts("NumArrowLeft");
         triangle(left ? cx - r * 1.2f : cx + r * 1.2f, left ? cx + r * 0.8f : cx - r * 0.8f);
     } else if (starts("TrackRowReset")) {
         line(cx - r, cy - r, cx + r, cy + r);
@@ -969,6 +970,19 @@ void DrawConfigGlyph(Canvas& c, const SpriteSpec& spec)
     const float cy = h * 0.5f;
     const float r = std::min(w, h) * 0.38f;
     const float t = std::max(1.0f, r * 0.2f);
+    if (spec.state == "clear") {
+        // The CD screen's Clear: a cross.
+        c.Fill(InsideOf(Capsule{cx - r * 0.8f, cy - r * 0.8f, cx + r * 0.8f, cy + r * 0.8f, t}), Solid(kSymbol));
+        c.Fill(InsideOf(Capsule{cx + r * 0.8f, cy - r * 0.8f, cx - r * 0.8f, cy + r * 0.8f, t}), Solid(kSymbol));
+        return;
+    }
+    if (spec.state == "burn") {
+        // Burn: a disc with the accent at its hub.
+        c.Fill([&](float x, float y) { const float d = std::hypot(x - cx, y - cy); return d <= r * 1.15f && d >= r * 0.35f; },
+               Solid(kSymbol));
+        c.Fill(InsideOf(Circle{cx, cy, r * 0.22f}), Solid(kAccentTop));
+        return;
+    }
     if (spec.state == "confirm") {
         c.Fill(InsideOf(Capsule{cx - r, cy, cx - r * 0.25f, cy + r * 0.75f, t}), Solid(kAccentTop));
         c.Fill(InsideOf(Capsule{cx - r * 0.25f, cy + r * 0.75f, cx + r, cy - r * 0.8f, t}), Solid(kAccentTop));
@@ -1017,6 +1031,17 @@ void DrawConfigLogo(Canvas& c, const SpriteSpec& spec, float scale)
     const float cx = w * 0.5f;
     const float cy = h * 0.5f;
     const float r = std::min(w, h) * 0.5f - 1.0f;
+    if (spec.state == "disc") {
+        // The CD screen's emblem: a disc with its grooves and the accent ring at its hub.
+        c.Fill(InsideOf(Circle{cx, cy, r}), Solid(kOverEdge));
+        c.Fill(InsideOf(Circle{cx, cy, r - t}), Vertical(kFaceTop, kFaceBottom, cy - r, cy + r));
+        for (float groove = 0.5f; groove < 0.95f; groove += 0.12f)
+            c.Fill([&](float x, float y) { const float d = std::hypot(x - cx, y - cy); return std::fabs(d - r * groove) < t * 0.4f; },
+                   Solid(Rgb(0xFFFFFF, 0.18f)));
+        c.Fill(InsideOf(Circle{cx, cy, r * 0.32f}), Vertical(kAccentTop, kAccentBottom, cy - r * 0.32f, cy + r * 0.32f));
+        c.Fill(InsideOf(Circle{cx, cy, r * 0.12f}), Solid(kFrame));
+        return;
+    }
     c.Fill(InsideOf(Circle{cx, cy, r}), Solid(kOverEdge));
     c.Fill(InsideOf(Circle{cx, cy, r - t}), Vertical(kFaceTop, kFaceBottom, cy - r, cy + r));
     c.Fill(InsideOf(Circle{cx, cy, r * 0.35f}), Vertical(kAccentTop, kAccentBottom, cy - r * 0.35f, cy + r * 0.35f));
@@ -1050,6 +1075,96 @@ void DrawMainMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
     const float stripe = 30.0f * scale;
     c.Fill([&](float x, float y) { return face.Contains(x, y) && x >= stripe && x < stripe + 4.0f * scale; },
            Vertical(kAccentTop, kAccentBottom, 0.0f, h));
+}
+
+
+// [SECTION] The CD screen's own pieces
+
+// The burn list's ground: a dark panel with a title strip along its top, the well the rows sit in (the scroll
+// bar's column beside it) and the strip of the count line at its foot.
+void DrawListPanel(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float edge = std::max(1.0f, scale);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 6.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kOverEdge));
+    c.Fill(InsideOf(outer.Inset(edge)), Vertical(Rgb(0x2A2E35), Rgb(0x1E2126), 0.0f, h));
+    const Box title{4.0f * scale, 4.0f * scale, w - 4.0f * scale, 25.0f * scale, 3.0f * scale};
+    c.Fill(InsideOf(title), Vertical(kFaceTop, kFaceBottom, title.top, title.bottom));
+    c.Fill([&](float x, float y) { return title.Contains(x, y) && x < title.left + 4.0f * scale; },
+           Vertical(kAccentTop, kAccentBottom, title.top, title.bottom));
+    const Box well{4.0f * scale, 28.0f * scale, 228.0f * scale, 406.0f * scale, 4.0f * scale};
+    c.Fill(InsideOf(well), Solid(kFrame));
+    c.Fill(InsideOf(well.Inset(edge)), Solid(Rgb(0x181A1E)));
+    const Box bar{234.0f * scale, 16.0f * scale, 252.0f * scale, 406.0f * scale, 4.0f * scale};
+    c.Fill(InsideOf(bar), Solid(kFrame));
+    c.Fill(InsideOf(bar.Inset(edge)), Solid(Rgb(0x181A1E)));
+}
+
+// A burn-list row: the track's box with a light plate at its right for the dark length, or the pause's box
+// under it, a shade darker.
+void DrawBurnRow(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kCellLine));
+    if (spec.state == "space") {
+        c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Solid(Rgb(0x1A1C20)));
+        // The pause's sign at the left: two bars.
+        for (const float bx : {9.0f, 14.0f})
+            c.Fill(InsideOf(Capsule{bx * scale, h * 0.3f, bx * scale, h * 0.7f, 1.2f * scale}), Solid(kSymbol));
+        return;
+    }
+    c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(Rgb(0x262A30), kCellFill, 0.0f, h));
+    const Box plate{166.0f * scale, 3.0f * scale, w - 3.0f * scale, 19.0f * scale, 2.0f * scale};
+    c.Fill(InsideOf(plate), Vertical(Rgb(0xE4E7EB), Rgb(0xC4C8CE), plate.top, plate.bottom));
+    // A small disc where the number column starts.
+    const float r = 7.0f * scale;
+    const float cx = 4.0f * scale + r;
+    const float cy = h * 0.5f;
+    c.Fill([&](float x, float y) { const float d = std::hypot(x - cx, y - cy); return d <= r && d >= r * 0.3f; },
+           Solid(Rgb(0xE6E8EB)));
+}
+
+// The panel's boxes, the two halves of one panel that meet without a seam (the Burn button reaches over it): the
+// left one holds the times, the right one the sunken well of the indicator.
+void DrawCDInfo(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float edge = std::max(1.0f, scale);
+    const float r = 6.0f * scale;
+    // Each half runs past its open side, so only its outer side is rounded and framed.
+    const bool left = spec.state == "left";
+    const Box outer{left ? 0.5f : -r - 2.0f, 0.5f, left ? w + r + 2.0f : w - 0.5f, h - 0.5f, r};
+    c.Fill(InsideOf(outer), Solid(kOverEdge));
+    c.Fill(InsideOf(outer.Inset(edge)), Vertical(Rgb(0x2A2E35), Rgb(0x1E2126), 0.0f, h));
+    if (spec.state == "left") {
+        const Box times{8.0f * scale, 8.0f * scale, w - 8.0f * scale, 58.0f * scale, 3.0f * scale};
+        c.Fill(InsideOf(times), Solid(kFrame));
+        c.Fill(InsideOf(times.Inset(edge)), Solid(Rgb(0x15171A)));
+        return;
+    }
+    const Box well{41.0f * scale, 10.0f * scale, 349.0f * scale, 42.0f * scale, 3.0f * scale};
+    c.Fill(InsideOf(well), Solid(kFrame));
+    c.Fill(InsideOf(well.Inset(edge)), Solid(Rgb(0x15171A)));
+}
+
+// The indicator's empty marks: 60 slots across, each in its sixtieth of the width; the screen lights the drawn
+// pixels of the first ones, so the gaps between them stay keyed.
+void DrawCDMarks(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    for (int k = 0; k < 60; ++k) {
+        // Whole pixels, as the screen counts the bands, so a gap is never half lit.
+        const float left = std::floor(w * static_cast<float>(k) / 60.0f);
+        const float right = std::floor(w * static_cast<float>(k + 1) / 60.0f) - std::max(1.0f, std::round(scale));
+        const Box slot{left, 2.0f * scale, right, h - 2.0f * scale, std::min(1.5f * scale, (right - left) * 0.4f)};
+        c.Fill(InsideOf(slot), Vertical(Rgb(0x6A707A), Rgb(0x50555E), slot.top, slot.bottom));
+    }
 }
 
 bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
@@ -1130,6 +1245,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawConfigLogo(c, spec, scale);
     else if (spec.kind == "mainmenu")
         DrawMainMenuPiece(c, spec, scale);
+    else if (spec.kind == "listpanel")
+        DrawListPanel(c, scale);
+    else if (spec.kind == "burnrow")
+        DrawBurnRow(c, spec, scale);
+    else if (spec.kind == "cdinfo")
+        DrawCDInfo(c, spec, scale);
+    else if (spec.kind == "cdmarks")
+        DrawCDMarks(c, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;
@@ -1275,6 +1398,9 @@ bool MakeSheet(const SheetSpec& sheet, float scale, const fs::path& folder)
         const Placed& p = *where[&spec];
         dsc += RectKeys(spec.name, p.x, p.y, p.width, p.height);
     }
+    // A sheet may live in a folder of its own below the bitmap folder.
+    std::error_code ec;
+    fs::create_directories((folder / sheet.name).parent_path(), ec);
     return WriteSheet(folder / (sheet.name + ".bmp"), canvas) && WriteText(folder / (sheet.name + ".dsc"), dsc);
 }
 

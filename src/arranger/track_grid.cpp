@@ -24,6 +24,7 @@
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
+#include "config/cd_burner.h"
 #include "config/config_screen.h"
 #include "core/app_settings.h"
 #include "core/device_viewports.h"
@@ -159,11 +160,13 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive first, and after the master effects the file manager and the CD screen
+    // TODO(wire): delete the clip archive first, and after the master effects the file manager
     // The editor's widgets go first: they point into the screens below.
     GetPluginManager().DestroyEditor();
     delete masterEffects_;
     masterEffects_ = nullptr;
+    delete cdBurner_;
+    cdBurner_ = nullptr;
     delete sampleStudio_;
     sampleStudio_ = nullptr;
     delete songView_;
@@ -232,9 +235,10 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive before the master effects, then the file manager and CD screen before the
-        // sample studio
+        // TODO(wire): the clip archive before the master effects, then the file manager before the CD screen
         masterEffects_ = new cMasterEffects(this);
+        // Before the configuration screen, which lists its engine's drives.
+        cdBurner_ = new cCDBurner(this);
         sampleStudio_ = new cSampleStudio(this);
         arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
         arrangerBottomBar_->Build();
@@ -483,8 +487,10 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     case SCREEN_FILE_MANAGER:
     case SCREEN_CD:
     case SCREEN_CONFIGURATION: {
-        // TODO(wire): cFileManager (2) and cCDBurner (3) with their top-bar buttons 3 and 4 lit
+        // TODO(wire): cFileManager (2) with its top-bar button 3 lit
         cRavoUtility* screen = id == SCREEN_CONFIGURATION ? configScreen_ : nullptr;
+        if (id == SCREEN_CD)
+            screen = cdBurner_;
         if (!screen) {
             WriteDebugLog("Screen %d is not built\n", id);
             return false;
@@ -495,6 +501,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
         ShowUtility(screen);
         if (topBar_ && id == SCREEN_CONFIGURATION)
             topBar_->HighlightScreenButton(TOP_CONFIGURATION);
+        if (topBar_ && id == SCREEN_CD)
+            topBar_->HighlightScreenButton(TOP_CD);
         currentScreenId_ = id;
         return true;
     }

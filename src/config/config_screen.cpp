@@ -14,6 +14,7 @@
 #include "audio/sound_driver.h"
 #include "config/audio_capture.h"
 #include "config/capture_manager.h"
+#include "config/cd_burner.h"
 #include "config/config_options.h"
 #include "config/config_page.h"
 #include "config/config_shortcuts.h"
@@ -279,9 +280,18 @@ void cConfigScreen::BuildDevicesPage()
             drive->AddItem(GetCDDriveName(i));
         page->AddOption(drive, 2);
     }
-    // TODO(wire): cCDBurner's burning engine: when it reports drives, "Audio Burn Drive" is lowered to the count
-    // - 1, a list (label 289) gets the name of every drive that can write, the CD screen's burn-drive table
-    // (at most its 50 entries) maps each item to its engine drive, and the option is added with child id 7.
+    // The CD screen's writers; item k of the list names its table's drive k. A stored choice beyond them is
+    // lowered to the last writer (not the last drive: a drive that cannot write has no item).
+    TrackGrid* root = RootOf(this);
+    cCDBurner* burner = root ? root->GetCDBurner() : nullptr;
+    std::vector<std::string> writers;
+    if (burner && burner->ListBurnDrives(&writers) > 0) {
+        LowerToCount(SETTING_BURN_DRIVE, static_cast<int32_t>(writers.size()));
+        auto* drive = new cConfigList(GetText(TEXT_BURN_DRIVE), &Setting(SETTING_BURN_DRIVE), nullptr);
+        for (const std::string& name : writers)
+            drive->AddItem(name.c_str());
+        page->AddOption(drive, 7);
+    }
 
     page->AddOption(OnOffList(TEXT_REWIND_SONG, SETTING_AUTO_REWIND_SONG), -1);
     page->AddOption(OnOffList(TEXT_REWIND_PATTERN, SETTING_AUTO_REWIND_PATTERN), -1);

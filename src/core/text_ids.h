@@ -77,4 +77,9 @@ enum TextId : int {
     TEXT_OFF = 292,
     TEXT_ON = 293,
     TEXT_CONFIG_NO_CAPTURE_CARD = 415, // the capture-card list of a machine without one
+    // The CD screen.
+    TEXT_BURN_NO_DISC = 770,   // before the drive's name: its disc could not be measured
+    TEXT_BURN_NO_WRITER = 771,
+    TEXT_BURN_WRITING = 772,   // the progress dialog's line
+    TEXT_BURN_FAILED = 773,    // before what the engine reported
 };

@@ -308,6 +308,12 @@ void cWavListEntry::StopPreviewOnMove()
     }
 }
 
+void cWavListEntry::StopPreview()
+{
+    if (player_.GetVoice() >= 0)
+        player_.Stop(false);
+}
+
 void cWavListEntry::UpdateMouse()
 {
     cFilePaletteEntry::UpdateMouse();

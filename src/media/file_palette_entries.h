@@ -75,6 +75,8 @@ public:
     // Per frame: hands a finished load to its callback; a preview load is cancelled once the mouse moved away.
     void PollLoad();
     void StopPreviewOnMove();
+    // The preview stops wherever the mouse is (the CD screen's pause arrows).
+    void StopPreview();
     // PCM, 2 channels, 44,100 Hz, 16 bits, a known duration.
     bool IsCDAudioFormat() const;
     uint32_t PlayLoaded(void* sender, void* data);

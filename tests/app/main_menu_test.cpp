@@ -14,6 +14,7 @@
 #include "arranger/track_grid.h"
 #include "arranger/track_top_bar.h"
 #include "audio/sound_driver.h"
+#include "config/cd_burner.h"
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
@@ -29,6 +30,8 @@
 #include "song/song_data.h"
 #include "song/sound_clip.h"
 #include "ui/interface_button.h"
+#include "ui/interface_global.h"
+#include "ui/ravo_utility.h"
 
 namespace {
 
@@ -129,6 +132,29 @@ TEST_F(MainMenu, WithItsBoxTickedTheProgramStartsOnTheMenuAndAnEntrySlidesItAway
     EXPECT_FALSE(app_->MainMenuShows());
     EXPECT_EQ(app_->GetCurrentScreen(), &app_->GetRootScreen());
     EXPECT_EQ(app_->GetRootScreen().GetScreenId(), SCREEN_TRACK);
+}
+
+TEST_F(MainMenu, TheCDEntrySlidesAwayOntoTheCDScreen)
+{
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 1;
+    ASSERT_EQ(app_->Create(nullptr, 109, 105), S_OK);
+    cMainMenu* menu = app_->GetMainMenu();
+    ASSERT_NE(menu, nullptr);
+    Frames(1500);
+    ASSERT_EQ(menu->state, MAIN_MENU_SHOWN);
+    const cMainMenuEntry* cdEntry = menu->GetEntry(3);
+    MoveTo(cdEntry->x + cdEntry->width * 0.6f, cdEntry->y + cdEntry->height * 0.5f);
+    Frames(50);
+    EXPECT_EQ(menu->GetSelectedEntry(), 3);
+    EXPECT_FALSE(GetInterfaceRoot()->IsDialogOpen()) << "nothing asks while the screen is only behind the menu";
+    Click();
+    Frames(1500);
+    EXPECT_FALSE(app_->MainMenuShows());
+    TrackGrid& root = app_->GetRootScreen();
+    EXPECT_EQ(root.GetScreenId(), SCREEN_CD);
+    ASSERT_NE(root.GetCDBurner(), nullptr);
+    EXPECT_EQ(root.GetCurrentToolScreen(), static_cast<cRavoUtility*>(root.GetCDBurner()));
+    EXPECT_GT(root.GetCDBurner()->capacity, 0) << "measured once it shows";
 }
 
 TEST_F(MainMenu, TheTopBarsButtonOpensTheMenuAndTheBoxKeepsTheSetting)

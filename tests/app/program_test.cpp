@@ -126,10 +126,12 @@ protected:
     {
         const std::string log = Log();
         for (const char* complaint : {"Couldn't find sprite", "Could not find font", "Could not open", "Unable to find",
-                                      "skipped", "in SpriteManager", "in TextureManager", "in FontManager"})
+                                      "skipped", "in SpriteManager", "in TextureManager", "in FontManager",
+                                      "Couldn't read the CD indicator"})
             EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << " in\n" << log;
         size_t sheets = 0;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder_ + "Bitmaps/" + screen))
+        // Sheets in folders of their own below it (the CD indicator's) are loaded too.
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_ + "Bitmaps/" + screen))
             sheets += entry.path().extension() == ".bmp" ? 1 : 0;
         EXPECT_GT(sheets, 0u);
         const std::string report = ReadWholeFile(folder_ + "bin/debug.txt");

@@ -103,6 +103,7 @@ void ConfigScreenTest::ScreenFrame()
         holder_->Update();
         root_->BeginFrame();
         grid_->Render(0.0f, 0.0f);
+        holder_->Render();
         root_->Render(-1.0f, -1.0f);
     });
 }

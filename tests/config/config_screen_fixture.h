@@ -1,4 +1,4 @@
-// The configuration screen inside the root screen that owns it, on the real device with the generated skin, the
+// The configuration screen inside the root screen that owns it (the CD screen's tests use it for theirs too), on the real device with the generated skin, the
 // key shortcuts made as the application makes them, and frames drawn as the program draws them.
 #pragma once
 #include <memory>
@@ -25,7 +25,7 @@ protected:
     // Before the screens are built: the larger screen's skin and layout scaling, for tests made at 1280x960.
     void UseHighResolution();
 
-    // A frame of the root screen with the interface root's dialog over it.
+    // A frame of the root screen with the open pop-up menu and the interface root's dialog over it.
     void ScreenFrame();
     void ScreenFrames(int frames);
     // A left press and release at the middle of an object as it was last drawn, a frame after each.

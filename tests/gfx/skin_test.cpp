@@ -12,6 +12,7 @@
 #include "core/global_scope.h"
 #include "gfx/font.h"
 #include "common/gfx_fixture.h"
+#include "config/burn_panel.h"
 #include "gfx/sprite_manager.h"
 #include "gfx/texture_manager.h"
 #include "platform/d3d9/d3dx9.h"
@@ -52,6 +53,12 @@ const char* const kFileBrowserButtonSprites[] = {
     "FileManagerCloseOver", "FileManagerCloseColl", "FileAlphaSortOff",   "FileAlphaSortOn",      "FileTimeSortOff",
     "FileTimeSortOn",   "FileSortColl"};
 // The meters' and the main menu's sprites, looked up through helpers of their own (the entries by number).
+// The CD screen's buttons, named in their descriptors.
+const char* const kCDScreenButtonSprites[] = {
+    "NumArrowLeftOff",  "NumArrowLeftOn",  "NumArrowLeftOver",  "NumArrowLeftColl",   "NumArrowRightOff",
+    "NumArrowRightOn",  "NumArrowRightOver", "NumArrowRightColl", "FileLargeButton",  "FileLargeButtonOver",
+    "FileLargeButtonColl"};
+
 const char* const kMeterAndMenuSprites[] = {
     "HorizVULeft",   "VU_SampleHorizLeft", "VUSample",    "Fullscreen_Left", "Fullscreen_Right", "MainMenuTopBar",
     "MainMenuBottomBar", "header1_eng",    "header2_eng", "header3_eng",     "header4_eng",      "header5_eng",
@@ -131,6 +138,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));
     sprites.insert(std::begin(kFileBrowserButtonSprites), std::end(kFileBrowserButtonSprites));
     sprites.insert(std::begin(kMeterAndMenuSprites), std::end(kMeterAndMenuSprites));
+    sprites.insert(std::begin(kCDScreenButtonSprites), std::end(kCDScreenButtonSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
@@ -200,6 +208,32 @@ TEST_P(SkinTest, CollisionMasksAreSolidInsideAndClearOutside)
         EXPECT_NE(mask->GetPixelColour(w / 2, h / 2), 0u) << name;
         EXPECT_EQ(mask->GetPixelColour(0, 0), 0u) << name;
         EXPECT_EQ(mask->GetPixelColour(w - 1, h - 1), 0u) << name;
+    }
+}
+
+TEST_P(SkinTest, TheCDIndicatorIsAPictureTheScreenCanRedraw)
+{
+    Sprites().LoadFolder(Folder().c_str(), true);
+    const Sprite* indicator = Sprites().FindSprite("CDIndicator", false);
+    ASSERT_NE(indicator, nullptr);
+    CDIndicatorImage image;
+    ASSERT_TRUE(image.Load(ReadWholeFile(Folder() + "/filemanager/cd_indicator.bmp")));
+    EXPECT_LE(indicator->GetTextureX() + indicator->GetWidth(), image.GetWidth());
+    EXPECT_LE(indicator->GetTextureY() + indicator->GetHeight(), image.GetHeight());
+    // Every one of the 60 marks has drawn pixels to light, and keyed gaps between them.
+    const int y = indicator->GetTextureY() + indicator->GetHeight() / 2;
+    for (int mark = 0; mark < kCDIndicatorMarks; ++mark) {
+        const int left = indicator->GetTextureX() + indicator->GetWidth() * mark / kCDIndicatorMarks;
+        const int right = indicator->GetTextureX() + indicator->GetWidth() * (mark + 1) / kCDIndicatorMarks;
+        bool drawn = false;
+        bool keyed = false;
+        for (int x = left; x < right; ++x) {
+            const bool key = (image.GetPixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+            drawn = drawn || !key;
+            keyed = keyed || key;
+        }
+        EXPECT_TRUE(drawn) << "mark " << mark;
+        EXPECT_TRUE(keyed) << "the gap of mark " << mark;
     }
 }
 

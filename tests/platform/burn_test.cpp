@@ -12,79 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/burn_tracks.h"
 #include "common/test_environment.h"
 #include "platform/burn/burn.h"
 #include "platform/cdrom/cdrom.h"
 
 namespace {
-
-struct WavSpec
-{
-    uint16_t channels = 2;
-    uint32_t rate = 44100;
-    uint16_t bits = 16;
-    uint32_t frames = 4 * 44100;
-    bool extraChunk = true; // a chunk between the format and the sound, so a fixed header offset would fail
-};
-
-// The known sample of a track at one index (left at even indices, right at odd): never 0, so silence shows.
-int16_t TrackSample(int track, uint32_t index)
-{
-    return static_cast<int16_t>(1 + (index * 7 + static_cast<uint32_t>(track) * 1000) % 30000);
-}
-
-void PutLE(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::string WavBytes(const WavSpec& spec, int track)
-{
-    const uint32_t frameBytes = spec.channels * spec.bits / 8u;
-    std::string data;
-    for (uint32_t i = 0; i < spec.frames * spec.channels; ++i)
-        PutLE(data, static_cast<uint16_t>(TrackSample(track, i)), spec.bits / 8);
-    std::string body = "WAVEfmt ";
-    PutLE(body, 16, 4);
-    PutLE(body, 1, 2);
-    PutLE(body, spec.channels, 2);
-    PutLE(body, spec.rate, 4);
-    PutLE(body, spec.rate * frameBytes, 4);
-    PutLE(body, frameBytes, 2);
-    PutLE(body, spec.bits, 2);
-    if (spec.extraChunk)
-    {
-        body += "LIST";
-        PutLE(body, 5, 4);
-        body += "INFOx";
-        body.push_back('\0'); // the pad byte of an odd chunk
-    }
-    body += "data";
-    PutLE(body, static_cast<uint32_t>(data.size()), 4);
-    body += data;
-    std::string file = "RIFF";
-    PutLE(file, static_cast<uint32_t>(body.size()), 4);
-    return file + body;
-}
-
-std::string WriteWav(const std::string& name, const WavSpec& spec, int track)
-{
-    const std::string path = TestFolder() + name;
-    WriteWholeFile(path, WavBytes(spec, track));
-    return path;
-}
-
-// Reads count sectors from lba on in small reads, as a drive reader takes them.
-bool ReadSectors(HCDROM disc, int32_t lba, uint32_t count, int16_t* samples)
-{
-    constexpr uint32_t kRead = 25;
-    for (uint32_t done = 0; done < count; done += kRead)
-        if (!CdromReadRaw(disc, lba + static_cast<int32_t>(done), std::min(kRead, count - done),
-                          samples + size_t(done) * 1176))
-            return false;
-    return true;
-}
 
 class BurnImage : public ::testing::Test
 {
@@ -141,40 +74,7 @@ TEST_F(BurnImage, TracksReadBackSampleForSampleInOrderWithTheirPauses)
     for (const BurnEvent& event : events)
         EXPECT_NE(event.kind, kBurnEventError) << event.text1;
 
-    HCDROM disc = CdromOpen(cue_.c_str());
-    ASSERT_NE(disc, nullptr);
-    const std::unique_ptr<CdromDrive, void (*)(HCDROM)> closeDisc(disc, CdromClose);
-    CDROM_TOC toc;
-    ASSERT_TRUE(CdromReadTOC(disc, &toc));
-    ASSERT_EQ(toc.LastTrack, 3);
-    // The first track's pause is the disc's own pregap; a 0-second pause joins track 3 to track 2; the 3-second
-    // pause is silence before track 3.
-    int32_t expectedStart = 0;
-    for (int t = 0; t < 3; ++t)
-    {
-        const int32_t start = TrackEntryLBA(toc.TrackData[t]);
-        if (t > 0)
-            expectedStart += pauses[t] * 75;
-        EXPECT_EQ(start, expectedStart) << "track " << t + 1;
-        const uint32_t sectors = (frames[t] * 4 + 2351) / 2352;
-        if (t > 0 && pauses[t] > 0)
-        {
-            std::vector<int16_t> silence(pauses[t] * 75 * 1176, 1);
-            ASSERT_TRUE(ReadSectors(disc, start - pauses[t] * 75, pauses[t] * 75, silence.data()));
-            EXPECT_EQ(std::count(silence.begin(), silence.end(), 0), static_cast<long>(silence.size()))
-                << "pause before track " << t + 1;
-        }
-        std::vector<int16_t> samples(sectors * 1176);
-        ASSERT_TRUE(ReadSectors(disc, start, sectors, samples.data())) << "track " << t + 1;
-        uint32_t wrong = 0;
-        for (uint32_t i = 0; i < frames[t] * 2; ++i)
-            wrong += samples[i] != TrackSample(t, i);
-        for (size_t i = frames[t] * 2; i < samples.size(); ++i)
-            wrong += samples[i] != 0;
-        EXPECT_EQ(wrong, 0u) << "track " << t + 1;
-        expectedStart = start + static_cast<int32_t>(sectors);
-    }
-    EXPECT_EQ(TrackEntryLBA(toc.TrackData[3]), expectedStart);
+    ExpectImageHoldsTracks(cue_, {frames[0], frames[1], frames[2]}, {pauses[0], pauses[1], pauses[2]});
 }
 
 TEST_F(BurnImage, AbortLeavesAClearMessageAndTheFormerImageUntouched)
