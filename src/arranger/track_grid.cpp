@@ -43,6 +43,8 @@
 #include "fx/plugin_manager.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
+#include "media/file_info_list.h"
+#include "media/file_manager.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
 #include "platform/window/message_box.h"
@@ -159,11 +161,13 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive first, and after the master effects the file manager and the CD screen
+    // TODO(wire): delete the clip archive first, and after the master effects the CD screen
     // The editor's widgets go first: they point into the screens below.
     GetPluginManager().DestroyEditor();
     delete masterEffects_;
     masterEffects_ = nullptr;
+    delete fileManager_;
+    fileManager_ = nullptr;
     delete sampleStudio_;
     sampleStudio_ = nullptr;
     delete songView_;
@@ -232,9 +236,9 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive before the master effects, then the file manager and CD screen before the
-        // sample studio
+        // TODO(wire): the clip archive before the master effects, then the CD screen before the sample studio
         masterEffects_ = new cMasterEffects(this);
+        fileManager_ = new cFileManager(this);
         sampleStudio_ = new cSampleStudio(this);
         arrangerBottomBar_ = new cTrackArrangerBottomBar(this);
         arrangerBottomBar_->Build();
@@ -463,7 +467,10 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     if (!force && currentToolScreen_ && !currentToolScreen_->Close(id))
         return false;
     // TODO(wire): refused while the sample-studio panel is shown and the studio plays or captures
-    // (cSampleStudio::IsCaptureActive); the file manager's listing marked for a refresh
+    // (cSampleStudio::IsCaptureActive)
+    // Whatever a screen saved meanwhile shows in the file manager's folder the next time.
+    if (fileManager_ && fileManager_->GetFileList())
+        fileManager_->GetFileList()->RequestRefresh();
     if (id == currentScreenId_)
         return false;
     if (topBar_ && !GetPluginManager().GetOpenPluginObject())
@@ -483,8 +490,10 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     case SCREEN_FILE_MANAGER:
     case SCREEN_CD:
     case SCREEN_CONFIGURATION: {
-        // TODO(wire): cFileManager (2) and cCDBurner (3) with their top-bar buttons 3 and 4 lit
+        // TODO(wire): cCDBurner (3) with its top-bar button 4 lit
         cRavoUtility* screen = id == SCREEN_CONFIGURATION ? configScreen_ : nullptr;
+        if (id == SCREEN_FILE_MANAGER)
+            screen = fileManager_;
         if (!screen) {
             WriteDebugLog("Screen %d is not built\n", id);
             return false;
@@ -495,6 +504,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
         ShowUtility(screen);
         if (topBar_ && id == SCREEN_CONFIGURATION)
             topBar_->HighlightScreenButton(TOP_CONFIGURATION);
+        if (topBar_ && id == SCREEN_FILE_MANAGER)
+            topBar_->HighlightScreenButton(TOP_FILE_MANAGER);
         currentScreenId_ = id;
         return true;
     }
@@ -522,7 +533,9 @@ bool TrackGrid::ToggleScreen(int32_t id)
         return SetScreen(id, false);
     if (currentToolScreen_ && !currentToolScreen_->Close(SCREEN_TRACK))
         return false;
-    // TODO(wire): the sample-studio checks of SetScreen and the file manager's refresh
+    // TODO(wire): the sample-studio checks of SetScreen
+    if (fileManager_ && fileManager_->GetFileList())
+        fileManager_->GetFileList()->RequestRefresh();
     if (currentScreenId_ != SCREEN_TRACK)
         ShowTrackScreen();
     return false;
@@ -886,5 +899,7 @@ void TrackGrid::DeleteDeviceObjects()
 {
     if (topBar_)
         topBar_->OnDeviceObjectsDeleted();
+    if (fileManager_)
+        fileManager_->OnDeviceObjectsDeleted();
     // TODO(wire): the backdrop released and deleted
 }
