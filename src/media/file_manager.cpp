@@ -566,7 +566,8 @@ uint32_t cFileManager::OnDeleteButton(void*, void*)
     const bool plainFile = lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string parentFolder = std::filesystem::path(path).parent_path().string();
-    const bool writable = plainFile && access(path.c_str(), W_OK) == 0 && !name.empty() && name[0] != '.' &&
+    // Read-only is the file's own mark, whoever runs the program: a file without its owner's write bit.
+    const bool writable = plainFile && (info.st_mode & S_IWUSR) != 0 && !name.empty() && name[0] != '.' &&
                           access(parentFolder.c_str(), W_OK | X_OK) == 0;
     const std::string extension = std::filesystem::path(path).extension().string();
     const bool accepted = extension.size() > 1 && IsAcceptedExtension(extension.substr(1));
