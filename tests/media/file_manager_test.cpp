@@ -15,7 +15,10 @@
 #include "media/file_manager_archive.h"
 #include "media/profile_info_box.h"
 #include "media/song_component_list.h"
+#include "arranger/track_grid.h"
+#include "song/palette.h"
 #include "song/song_data.h"
+#include "song/sound_clip.h"
 #include "ui/radio_button.h"
 
 namespace fs = std::filesystem;
@@ -200,3 +203,61 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainNameCase{"Control", "tab\there", "tab_here"},
                       PlainNameCase{"Utf8Kept", "Läute", "Läute"}),
     [](const ::testing::TestParamInfo<PlainNameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileManagerTest, ASongSavedUnderANewNameOpensBackAsItWas)
+{
+    const std::string folder = TestFolder() + "songs";
+    fs::create_directories(folder);
+    PlaceClip("Bass", 0, 0);
+    PlaceClip("Lead", 1, 2);
+    files_->GetSongBox()->SetTitle("Round Trip");
+    files_->GetArtistBox()->SetInfo("Made in a test");
+    SetSongName("Trip");
+    GetSongData().SetModified(true);
+    OpenScreen(folder);
+    Command(FM_SAVE);
+    AnswerDialog(true);
+    ASSERT_TRUE(fs::exists(folder + "/Trip.PM7"));
+
+    PlaceClip("Extra", 5, 5);
+    files_->GetSongBox()->SetTitle("Changed");
+    GetSongData().SetModified(true);
+    cFileInfoListMulti* list = files_->GetFileList();
+    ScreenFrames(2);
+    ASSERT_EQ(list->GetEntryCount(), 1);
+    list->SetSelection(0, 1);
+    Command(FM_OPEN);
+    EXPECT_EQ(DialogText(), GetText(TEXT_DISCARD_SONG_QUESTION));
+    AnswerDialog(true);
+    for (int frame = 0; frame < 200 && GetSongData().GetClipAt(0, 0) == nullptr; ++frame)
+        ScreenFrames(1);
+    ScreenFrames(4);
+
+    ASSERT_NE(GetSongData().GetClipAt(0, 0), nullptr);
+    EXPECT_EQ(GetSongData().GetClipAt(0, 0)->GetName(), "Bass");
+    ASSERT_NE(GetSongData().GetClipAt(1, 2), nullptr);
+    EXPECT_EQ(GetSongData().GetClipAt(1, 2)->GetName(), "Lead");
+    EXPECT_EQ(GetSongData().GetClipAt(5, 5), nullptr);
+    EXPECT_EQ(Scope().clipPalette->GetCount(), 2u);
+    EXPECT_STREQ(files_->GetSongBox()->GetTitle(), "Round Trip");
+    EXPECT_STREQ(files_->GetArtistBox()->GetInfo(), "Made in a test");
+    EXPECT_FALSE(GetSongData().IsModified());
+    cSongComponentListSingle* components = files_->GetComponentList();
+    EXPECT_EQ(components->GetCurrentTab(), COMPONENT_TAB_TUNE);
+    ASSERT_EQ(components->GetEntryCount(), 1);
+    EXPECT_STREQ(components->GetRow(0)->GetText(), "Trip");
+}
+
+TEST_F(FileManagerTest, QuittingWithUnsavedChangesOffersTheFileManagerToSaveFirst)
+{
+    PlaceClip("Bass", 0, 0);
+    GetSongData().SetModified(true);
+    uint32_t allow = 1;
+    grid_->ConfirmQuitDialog(nullptr, &allow);
+    EXPECT_EQ(allow, 0u) << "the window stays";
+    ScreenFrames(2);
+    ASSERT_TRUE(DialogOpen());
+    AnswerDialog(true); // Yes: save first
+    EXPECT_EQ(grid_->GetScreenId(), SCREEN_FILE_MANAGER);
+    EXPECT_EQ(grid_->GetCurrentToolScreen(), static_cast<cRavoUtility*>(files_));
+}
