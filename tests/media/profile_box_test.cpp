@@ -13,6 +13,7 @@
 #include "core/preferences.h"
 #include "file_manager_fixture.h"
 #include "gfx/sprite.h"
+#include "media/file_info_list.h"
 #include "media/profile_info_box.h"
 #include "song/load_save.h"
 #include "song/song_data.h"
@@ -190,4 +191,29 @@ TEST_F(FileManagerTest, ProfilePicturesAreKeptInTheUsersDataFolder)
     const std::string expected = TestFolder() + "data-home/pulsemill/Profiles/Artist.bmp";
     EXPECT_EQ(files_->GetArtistBox()->GetPicturePath(), expected);
     EXPECT_TRUE(fs::exists(expected));
+}
+
+TEST_F(FileManagerTest, APictureOpenedFromTheListGoesToTheBoxInEditMode)
+{
+    const std::string folder = TestFolder() + "pictures";
+    fs::create_directories(folder);
+    fs::copy_file(OriginalPicture("Song"), folder + "/cover.bmp");
+    OpenScreen(folder);
+    cFileInfoListMulti* list = files_->GetFileList();
+    EXPECT_EQ(list->GetEntryCount(), 0) << "pictures are listed only while a box is edited";
+
+    Command(FM_ARTIST_EDIT);
+    ScreenFrames(2);
+    ASSERT_EQ(files_->GetPictureTarget(), files_->GetArtistBox());
+    ASSERT_EQ(list->GetEntryCount(), 1);
+    const std::vector<uint8_t> before = files_->GetArtistBox()->GetPictureBytes();
+    list->SetSelection(0, 1);
+    Command(FM_OPEN);
+    EXPECT_NE(files_->GetArtistBox()->GetPictureBytes(), before);
+    EXPECT_TRUE(files_->GetArtistBox()->HasPicture());
+
+    Command(FM_SONG_INFO);
+    ScreenFrames(2);
+    EXPECT_EQ(files_->GetPictureTarget(), nullptr) << "the song box shown is not in edit mode";
+    EXPECT_EQ(list->GetEntryCount(), 0);
 }
