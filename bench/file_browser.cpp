@@ -15,6 +15,7 @@
 #include "audio/wave_obj.h"
 #include "core/global_scope.h"
 #include "media/file_info_list.h"
+#include "media/file_manager.h"
 #include "media/file_palette_entries.h"
 #include "skin_screen.h"
 #include "song/palette.h"
@@ -198,6 +199,52 @@ void FramesWhileA200MBWavLoads(benchmark::State& state)
     state.counters["frames_over_20ms"] = over;
 }
 BENCHMARK(FramesWhileA200MBWavLoads)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Whole frames of the file manager screen (component list, profile boxes, command bar) with the folder of 2,000
+// WAV files shown (goal: under 4 ms of CPU a frame).
+void FileManagerFramesWith2000Files(benchmark::State& state)
+{
+    if (!TheScreen().Ready() || WavFolder().empty()) {
+        state.SkipWithError("no device, no skin or no folder");
+        return;
+    }
+    // The profile pictures go into the benchmark's own folder.
+    setenv("XDG_DATA_HOME", (fs::current_path() / "data-home").c_str(), 1);
+    GlobalScope& scope = GetGlobalScope();
+    CreatePaletteLists(scope);
+    auto root = std::make_unique<cInterfaceGlobal>();
+    scope.interfaceRoot = root.get();
+    BindInterfaceRoot(root.get());
+    {
+        cFileManager files(nullptr);
+        FilePathHistory& history = files.GetFileList()->GetHistory();
+        while (!history.IsDriveList())
+            history.Up();
+        history.Enter(WavFolder());
+        files.Open();
+        IDirect3DDevice9* device = TheScreen().Device();
+        auto frame = [&] {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF1A1C20, 1.0f, 0);
+            device->BeginScene();
+            scope.inputState.BeginFrame();
+            root->BeginFrame();
+            files.Render(0.0f, 73.0f);
+            root->Render(-1.0f, -1.0f);
+            scope.inputState.EndFrame();
+            device->EndScene();
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        };
+        frame();
+        frame();
+        for (auto _ : state)
+            frame();
+        if (files.GetFileList()->GetEntryCount() != kWavFiles)
+            state.SkipWithError("not every file was listed");
+    }
+    BindInterfaceRoot(nullptr);
+    scope.interfaceRoot = nullptr;
+}
+BENCHMARK(FileManagerFramesWith2000Files)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // The same whole frames with nothing loading, to tell the load's share from the drawing's.
 void FramesOfTheBrowserAlone(benchmark::State& state)

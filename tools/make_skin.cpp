@@ -65,6 +65,7 @@ struct Skin
 {
     std::vector<SheetSpec> sheets;
     std::vector<FontSpec> fonts;
+    std::vector<SpriteSpec> pictures; // single bitmaps, the name their path in the bitmap folder
 };
 
 bool Fail(const std::string& message)
@@ -109,6 +110,12 @@ bool ReadSkin(const std::string& path, Skin* skin)
                 sprite.fixed = true;
             }
             skin->sheets.back().sprites.push_back(sprite);
+        } else if (verb == "picture") {
+            SpriteSpec picture;
+            if (!(words >> picture.name >> picture.kind >> picture.width >> picture.height >> picture.state) ||
+                picture.width <= 0 || picture.height <= 0)
+                return Fail(where + "a picture needs a path, a kind, a size and a state");
+            skin->pictures.push_back(picture);
         } else if (verb == "font") {
             FontSpec font;
             if (!(words >> font.name >> font.file >> font.pixels) || font.pixels <= 0)
@@ -1164,6 +1171,124 @@ void DrawCDMarks(Canvas& c, float scale)
         const float right = std::floor(w * static_cast<float>(k + 1) / 60.0f) - std::max(1.0f, std::round(scale));
         const Box slot{left, 2.0f * scale, right, h - 2.0f * scale, std::min(1.5f * scale, (right - left) * 0.4f)};
         c.Fill(InsideOf(slot), Vertical(Rgb(0x6A707A), Rgb(0x50555E), slot.top, slot.bottom));
+// [SECTION] The file manager's own pieces
+
+// Grounds: "list" the component list's (a caption strip over the well of the rows and a strip for the count),
+// "box" the left piece of a profile box (clear at its left end, where the bar's switches stand), "boxend" its
+// right end.
+void DrawFileManagerPanel(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float e = std::max(1.0f, scale);
+    const float left = spec.state == "box" ? 56.0f * scale : 0.5f;
+    const float right = spec.state == "box" ? w + 8.0f * scale : w - 0.5f;
+    const float leftEdge = spec.state == "boxend" ? -8.0f * scale : left;
+    const Box outer{leftEdge, 0.5f, right, h - 0.5f, 6.0f * scale};
+    c.Fill(InsideOf(outer), Solid(kOverEdge));
+    c.Fill(InsideOf(outer.Inset(e)), Vertical(Rgb(0x2A2E35), Rgb(0x1E2126), 0.0f, h));
+    if (spec.state == "list") {
+        const Box well{8.0f * scale, 24.0f * scale, w - 8.0f * scale, h - 30.0f * scale, 4.0f * scale};
+        c.Fill(InsideOf(well), Solid(kFrame));
+        c.Fill(InsideOf(well.Inset(e)), Solid(Rgb(0x181A1E)));
+    } else if (spec.state == "box") {
+        // The picture's frame and the title's field under it.
+        const Box picture{(66.0f - 56.0f + 56.0f) * scale - 2.0f * e, 5.0f * scale, 153.0f * scale, 119.0f * scale,
+                          3.0f * scale};
+        c.Fill(InsideOf(picture), Solid(kFrame));
+        const Box title{63.0f * scale, 124.0f * scale, 170.0f * scale, 142.0f * scale, 3.0f * scale};
+        c.Fill(InsideOf(title), Solid(kFrame));
+        c.Fill(InsideOf(title.Inset(e)), Solid(Rgb(0x15171A)));
+        const Box text{172.0f * scale, 30.0f * scale, w + 8.0f * scale, 154.0f * scale, 3.0f * scale};
+        c.Fill(InsideOf(text), Solid(kFrame));
+        c.Fill(InsideOf(text.Inset(e)), Solid(Rgb(0x181A1E)));
+    } else if (spec.state == "boxend") {
+        const Box text{-8.0f * scale, 30.0f * scale, w - 6.0f * scale, 154.0f * scale, 3.0f * scale};
+        c.Fill(InsideOf(text), Solid(kFrame));
+        c.Fill(InsideOf(text.Inset(e)), Solid(Rgb(0x181A1E)));
+    }
+}
+
+// The component list's tabs: a face with the glyph of the kind its name says (tune, sample, clip).
+void DrawFileTab(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 4.0f * scale};
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(outer));
+        return;
+    }
+    RaisedFace(c, outer, spec.state);
+    const Colour ink = spec.state == "on" ? kSymbolOnAccent : kSymbol;
+    const bool sample = spec.name.find("Sample") != std::string::npos;
+    const bool clip = spec.name.find("Clip") != std::string::npos;
+    const float size = h * 0.55f;
+    DrawFileGlyph(c, sample ? "wave" : clip ? "clip" : "song", (w - size) * 0.5f, h * 0.5f, size, ink);
+}
+
+// The command icons, light ink on no face of their own: open (a folder), save (a disc), export (a wave with an
+// arrow), delete (a bin), the artist (head and shoulders) and the song (a note).
+void DrawFileIcon(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const float cx = w * 0.5f;
+    const float cy = h * 0.5f;
+    const float r = std::min(w, h) * 0.45f;
+    const float t = std::max(1.0f, 1.4f * scale);
+    const Colour ink = kSymbol;
+    auto line = [&](float x0, float y0, float x1, float y1) { c.Fill(InsideOf(Capsule{x0, y0, x1, y1, t}), Solid(ink)); };
+    const std::string& s = spec.state;
+    if (s == "open") {
+        DrawFileGlyph(c, "folder", cx - r, cy, 2.0f * r, ink);
+    } else if (s == "save") {
+        const Box body{cx - r, cy - r, cx + r, cy + r, t};
+        c.Fill([&](float x, float y) { return body.Contains(x, y) && !body.Inset(2.0f * t).Contains(x, y); },
+               Solid(ink));
+        c.Fill(InsideOf(Box{cx - r * 0.5f, cy - r, cx + r * 0.5f, cy - r * 0.3f, 0.0f}), Solid(ink));
+        c.Fill(InsideOf(Box{cx - r * 0.6f, cy + r * 0.2f, cx + r * 0.6f, cy + r * 0.75f, t}), Solid(ink));
+    } else if (s == "export") {
+        DrawFileGlyph(c, "wave", cx - r, cy + r * 0.2f, r * 1.3f, ink);
+        line(cx + r * 0.2f, cy - r * 0.6f, cx + r, cy - r * 0.6f);
+        line(cx + r * 0.65f, cy - r * 0.95f, cx + r, cy - r * 0.6f);
+        line(cx + r * 0.65f, cy - r * 0.25f, cx + r, cy - r * 0.6f);
+    } else if (s == "delete") {
+        line(cx - r * 0.8f, cy - r * 0.7f, cx + r * 0.8f, cy - r * 0.7f);
+        line(cx - r * 0.25f, cy - r * 0.95f, cx + r * 0.25f, cy - r * 0.95f);
+        line(cx - r * 0.6f, cy - r * 0.5f, cx - r * 0.45f, cy + r);
+        line(cx + r * 0.6f, cy - r * 0.5f, cx + r * 0.45f, cy + r);
+        line(cx - r * 0.45f, cy + r, cx + r * 0.45f, cy + r);
+        line(cx, cy - r * 0.3f, cx, cy + r * 0.7f);
+    } else if (s == "artist") {
+        c.Fill(InsideOf(Circle{cx, cy - r * 0.4f, r * 0.4f}), Solid(ink));
+        c.Fill([&](float x, float y) { return y > cy + r * 0.1f && y < cy + r && std::hypot(x - cx, y - (cy + r)) < r * 0.85f; },
+               Solid(ink));
+    } else {
+        DrawFileGlyph(c, "song", cx - r, cy, 2.0f * r, ink);
+    }
+}
+
+// The profile pictures: "mask" the outline every picture is cut to (opaque inside a rounded frame), "artist"
+// and "song" the default pictures (a figure, a note, on a ground of the accent's shades).
+void DrawProfilePicture(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 10.0f * scale};
+    if (spec.state == "mask") {
+        c.Mask(InsideOf(outer));
+        return;
+    }
+    c.Fill([](float, float) { return true; }, Vertical(Rgb(0x3A404A), Rgb(0x1E2126), 0.0f, h));
+    const float cx = w * 0.5f;
+    const Colour ink = Rgb(0xF4B556);
+    if (spec.state == "artist") {
+        c.Fill(InsideOf(Circle{cx, h * 0.38f, w * 0.22f}), Solid(ink));
+        c.Fill([&](float x, float y) { return y > h * 0.64f && std::hypot(x - cx, y - h * 1.02f) < w * 0.45f; },
+               Solid(ink));
+    } else {
+        DrawFileGlyph(c, "song", cx - w * 0.3f, h * 0.5f, w * 0.6f, ink);
     }
 }
 
@@ -1253,6 +1378,14 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawCDInfo(c, spec, scale);
     else if (spec.kind == "cdmarks")
         DrawCDMarks(c, scale);
+    else if (spec.kind == "fmpanel")
+        DrawFileManagerPanel(c, spec, scale);
+    else if (spec.kind == "filetab")
+        DrawFileTab(c, spec, scale);
+    else if (spec.kind == "fileicon")
+        DrawFileIcon(c, spec, scale);
+    else if (spec.kind == "profile")
+        DrawProfilePicture(c, spec, scale);
     else
         return Fail("unknown kind " + spec.kind + " of sprite " + spec.name);
     return true;
@@ -1507,6 +1640,20 @@ bool MakeFont(const FontSpec& spec, float scale, const fs::path& fontFolder, con
 // [SECTION] Both screen sizes
 // ---------------------------------------------------------------------------------------------------------------
 
+// A single bitmap at the resolution's scale, in the sub-folder its name gives.
+bool MakePicture(const SpriteSpec& spec, float scale, const fs::path& folder)
+{
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(spec.width) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(spec.height) * scale)));
+    Canvas canvas(w, h);
+    if (!DrawSprite(canvas, spec, scale))
+        return false;
+    const fs::path path = folder / (spec.name + ".bmp");
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    return WriteSheet(path, canvas);
+}
+
 struct Resolution
 {
     const char* folder;
@@ -1531,6 +1678,9 @@ bool MakeSkin(const Skin& skin, const fs::path& fontFolder, const fs::path& bitm
                 return false;
         for (const FontSpec& font : skin.fonts)
             if (!MakeFont(font, resolution.scale, fontFolder, folder))
+                return false;
+        for (const SpriteSpec& picture : skin.pictures)
+            if (!MakePicture(picture, resolution.scale, folder))
                 return false;
     }
     return true;

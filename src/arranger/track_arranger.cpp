@@ -49,6 +49,7 @@
 #include "gfx/sprite.h"
 #include "gfx/sprite_batch.h"
 #include "gfx/sprite_manager.h"
+#include "media/file_manager.h"
 #include "platform/log/debug_log.h"
 #include "platform/window/cursors.h"
 #include "platform/window/virtual_keys.h"
@@ -982,7 +983,8 @@ void cTrackArranger::AskCloneName()
     field->flags |= EDIT_FILE_NAME;
     field->SetText(selection_.GetClipName().c_str());
     field->maxLength = kClipNameLimit;
-    // TODO(wire): cFileManager::SetupNameEdit(field)
+    if (const cFileManager* files = GetFileManager())
+        files->SetupNameEdit(field);
 }
 
 uint32_t cTrackArranger::OnCloneNameEntered(void*, void*)
@@ -1151,7 +1153,8 @@ void cTrackArranger::AskClipName()
         return;
     field->SetText(pendingClip_->GetName().c_str());
     field->maxLength = kClipNameLimit;
-    // TODO(wire): cFileManager::SetupNameEdit(field)
+    if (const cFileManager* files = GetFileManager())
+        files->SetupNameEdit(field);
 }
 
 void cTrackArranger::PlacePendingClip(bool addToPalette)
@@ -1560,8 +1563,9 @@ void cTrackArranger::ResetSong()
     GetPluginManager().BroadcastSamplesChanged();
     if (MasterFX* master = GetMasterFX())
         master->ClearItems();
-    // TODO(wire): the sample studio's chain emptied (FXChain::ClearItems), cFileManager::ResetProfileBoxes and
-    // cSoundClipArchive::RefreshPaletteList
+    if (cFileManager* files = GetFileManager())
+        files->ResetProfileBoxes();
+    // TODO(wire): the sample studio's chain emptied (FXChain::ClearItems) and cSoundClipArchive::RefreshPaletteList
     if (scope.undoManager)
         scope.undoManager->Clear();
     ResetView();

@@ -44,6 +44,8 @@
 #include "fx/plugin_manager.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
+#include "media/file_info_list.h"
+#include "media/file_manager.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
 #include "platform/window/message_box.h"
@@ -160,11 +162,13 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive first, and after the master effects the file manager
+    // TODO(wire): delete the clip archive first
     // The editor's widgets go first: they point into the screens below.
     GetPluginManager().DestroyEditor();
     delete masterEffects_;
     masterEffects_ = nullptr;
+    delete fileManager_;
+    fileManager_ = nullptr;
     delete cdBurner_;
     cdBurner_ = nullptr;
     delete sampleStudio_;
@@ -235,8 +239,9 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive before the master effects, then the file manager before the CD screen
+        // TODO(wire): the clip archive before the master effects
         masterEffects_ = new cMasterEffects(this);
+        fileManager_ = new cFileManager(this);
         // Before the configuration screen, which lists its engine's drives.
         cdBurner_ = new cCDBurner(this);
         sampleStudio_ = new cSampleStudio(this);
@@ -467,7 +472,10 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     if (!force && currentToolScreen_ && !currentToolScreen_->Close(id))
         return false;
     // TODO(wire): refused while the sample-studio panel is shown and the studio plays or captures
-    // (cSampleStudio::IsCaptureActive); the file manager's listing marked for a refresh
+    // (cSampleStudio::IsCaptureActive)
+    // Whatever a screen saved meanwhile shows in the file manager's folder the next time.
+    if (fileManager_ && fileManager_->GetFileList())
+        fileManager_->GetFileList()->RequestRefresh();
     if (id == currentScreenId_)
         return false;
     if (topBar_ && !GetPluginManager().GetOpenPluginObject())
@@ -487,10 +495,11 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
     case SCREEN_FILE_MANAGER:
     case SCREEN_CD:
     case SCREEN_CONFIGURATION: {
-        // TODO(wire): cFileManager (2) with its top-bar button 3 lit
         cRavoUtility* screen = id == SCREEN_CONFIGURATION ? configScreen_ : nullptr;
         if (id == SCREEN_CD)
             screen = cdBurner_;
+        if (id == SCREEN_FILE_MANAGER)
+            screen = fileManager_;
         if (!screen) {
             WriteDebugLog("Screen %d is not built\n", id);
             return false;
@@ -503,6 +512,8 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
             topBar_->HighlightScreenButton(TOP_CONFIGURATION);
         if (topBar_ && id == SCREEN_CD)
             topBar_->HighlightScreenButton(TOP_CD);
+        if (topBar_ && id == SCREEN_FILE_MANAGER)
+            topBar_->HighlightScreenButton(TOP_FILE_MANAGER);
         currentScreenId_ = id;
         return true;
     }
@@ -530,7 +541,9 @@ bool TrackGrid::ToggleScreen(int32_t id)
         return SetScreen(id, false);
     if (currentToolScreen_ && !currentToolScreen_->Close(SCREEN_TRACK))
         return false;
-    // TODO(wire): the sample-studio checks of SetScreen and the file manager's refresh
+    // TODO(wire): the sample-studio checks of SetScreen
+    if (fileManager_ && fileManager_->GetFileList())
+        fileManager_->GetFileList()->RequestRefresh();
     if (currentScreenId_ != SCREEN_TRACK)
         ShowTrackScreen();
     return false;
@@ -894,5 +907,7 @@ void TrackGrid::DeleteDeviceObjects()
 {
     if (topBar_)
         topBar_->OnDeviceObjectsDeleted();
+    if (fileManager_)
+        fileManager_->OnDeviceObjectsDeleted();
     // TODO(wire): the backdrop released and deleted
 }

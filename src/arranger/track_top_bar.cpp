@@ -11,6 +11,7 @@
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
 #include "fx/plugin_manager.h"
+#include "media/file_manager.h"
 #include "platform/window/cursors.h"
 #include "ui/interface_button.h"
 #include "ui/interface_global.h"
@@ -81,7 +82,8 @@ cTrackTopBar::cTrackTopBar(cInterfaceObject* parentObject)
     const ButtonDescriptor name{"SongNameFieldOff", "SongNameFieldOn", "SongNameFieldOver", "SongNameFieldColl",
                                 GetText(207), 0, BUTTON_MOMENTARY};
     songName_ = new cSongNameButton(this, &name, GetText(kDefaultSongNameText), kSongNameTextX, kSongNameTextY, 0);
-    // TODO(wire): cFileManager::RefreshSongTab as the name field's end-of-editing callback
+    if (songName_->editField)
+        songName_->editField->SetEndCallback(new TSpecificFunctor<cTrackTopBar>(this, &cTrackTopBar::OnSongNameEdited));
     children.AddChild(songName_, 12, 2, -1, this, CHILD_OWNED);
 
     for (const ScreenButtonSpec& spec : kScreenButtons) {
@@ -240,3 +242,11 @@ void cTrackTopBar::HandleMessage(cInterfaceObject* sender, uint32_t message, uin
         break;
     }
 }
+
+uint32_t cTrackTopBar::OnSongNameEdited(void*, void*)
+{
+    if (cFileManager* files = GetFileManager())
+        files->RefreshSongTab();
+    return 0;
+}
+

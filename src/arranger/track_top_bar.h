@@ -66,6 +66,8 @@ private:
     uint32_t OnRedo(void* sender, void* data);
     uint32_t OnClose(void* sender, void* data);
     uint32_t OnMinimise(void* sender, void* data);
+    // The file manager's Tune tab shows the new name.
+    uint32_t OnSongNameEdited(void* sender, void* data);
     void ApplyUndoRedoFlags();
 
     TrackGrid* parentGrid_;

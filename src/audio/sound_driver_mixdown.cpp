@@ -156,17 +156,19 @@ HRESULT SoundDriver::RenderSongToWav(const char* path)
     while (ok) {
         float left = 0.0f;
         float right = 0.0f;
+        int32_t bar = 0;
         {
             std::lock_guard<CriticalSection> hold(lock_);
             // The song alone, whatever the monitor's mute: no outboard source, no output tap.
             RenderMixBuffer();
             ConvertMixToPCM16(mixBuffer_, outputBuffer_, mixSampleCount_, false, left, right);
+            // The transport is the mixdown's while it runs; its position is read where the mix moved it.
+            bar = transport.GetCurrentBar();
         }
         ok = std::fwrite(outputBuffer_, 1, outputBufferBytes_, file) == outputBufferBytes_;
         peak = std::max({peak, static_cast<int32_t>(left), static_cast<int32_t>(right)});
         samples += mixSampleCount_;
 
-        const int32_t bar = transport.GetCurrentBar();
         if (bar > lastBar) {
             quietBuffers = left + right < 1.0f ? quietBuffers + 1 : 0;
             if (quietBuffers > kQuietBuffersToEnd || ++tailBuffers >= maxTailBuffers)

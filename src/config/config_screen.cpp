@@ -28,6 +28,7 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "fx/plugin_manager.h"
+#include "media/file_manager.h"
 #include "platform/log/debug_log.h"
 #include "ui/interface_button.h"
 #include "ui/interface_fonts.h"
@@ -592,8 +593,8 @@ uint32_t cConfigScreen::OnCaptureCardChanged(void*, void* data)
 
 uint32_t cConfigScreen::OnAutoArchiveChanged(void*, void* data)
 {
-    (void)data;
-    // TODO(wire): cFileManager's auto-archive flag = value != 0
+    if (cFileManager* files = GetFileManager())
+        files->SetAutoArchive(ValueOf(data) != 0);
     return 0;
 }
 

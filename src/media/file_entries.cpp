@@ -15,6 +15,9 @@
 #include "gfx/sprite_manager.h"
 #include "gfx/text_fit.h"
 #include "media/file_info_list.h"
+#include "media/file_manager.h"
+#include "media/profile_info_box.h"
+#include "media/song_component_list.h"
 #include "platform/text/code_page.h"
 #include "song/load_save.h"
 #include "song/song_data.h"
@@ -149,8 +152,11 @@ void cFileInfoListEntry::Activate()
     if (!quiet)
         ShowFileMessage(TEXT_FILE_MANAGER_TITLE, TEXT_ITEM_ADDED, kFileDoneFlags);
     quiet = 0;
-    // TODO(wire): cSongComponentListSingle::SelectTab(none, GetFileKind()) when the kind is not -1 and the list
-    // belongs to the file manager
+    // The component list shows the tab of what was opened.
+    cFileInfoListMulti* list = GetFileList();
+    auto* files = list ? dynamic_cast<cFileManager*>(list->parent) : nullptr;
+    if (files && files->GetComponentList() && GetFileKind() >= FILE_KIND_SONG && GetFileKind() <= FILE_KIND_CLIP)
+        files->GetComponentList()->SelectTab(nullptr, GetFileKind());
 }
 
 int cFileInfoListEntry::SortCompare(const void* a, const void* b)
@@ -211,8 +217,10 @@ void cDriveListEntry::Activate()
 
 void cBmpListEntry::Activate()
 {
-    // TODO(wire): cProfileInfoBox::SetPicture(box, path) on cFileManager::GetPictureTarget() when the list belongs
-    // to the file manager
+    cFileInfoListMulti* list = GetFileList();
+    auto* files = list ? dynamic_cast<cFileManager*>(list->parent) : nullptr;
+    if (cProfileInfoBox* box = files ? files->GetPictureTarget() : nullptr)
+        box->SetPicture(GetPath().c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

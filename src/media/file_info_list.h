@@ -80,7 +80,7 @@ public:
     std::string mountTable = kDefaultMountTable;
     std::vector<std::string> volumeFolders = DefaultVolumeFolders();
     // Whether picture files are listed and taken: while the visible profile box is in edit mode.
-    // TODO(wire): cFileManager sets it to cFileManager::GetPictureTarget() != nullptr
+    // The file manager answers whether it has a box in edit mode.
     std::function<bool()> picturesWanted;
 
 protected:

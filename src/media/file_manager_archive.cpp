@@ -2,6 +2,8 @@
 #include "media/file_manager_archive.h"
 
 #include <cctype>
+#include <climits>
+#include <string_view>
 #include <cstdio>
 #include <cstring>
 
@@ -200,7 +202,26 @@ std::string FileManagerArchive::SongFileName()
     const TrackGrid* grid = arranger ? arranger->GetParentGrid() : nullptr;
     const cTrackTopBar* top = grid ? grid->GetTopBar() : nullptr;
     const char* name = top ? top->GetSongName() : nullptr;
-    return std::string(name && *name ? name : GetText(TEXT_DEFAULT_SONG_NAME)) + ".PM7";
+    const std::string fallback = GetText(TEXT_DEFAULT_SONG_NAME);
+    return MakePlainFileName(name && *name ? name : fallback, fallback) + ".PM7";
+}
+
+std::string MakePlainFileName(const std::string& name, const std::string& fallback)
+{
+    std::string plain;
+    plain.reserve(name.size());
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool refused = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        plain += refused ? '_' : c;
+    }
+    // Room for ".PM7" or ".wav" and a backup stamp's 22 characters in front, within one name.
+    constexpr size_t kMaxName = NAME_MAX - 4 - 22;
+    if (plain.size() > kMaxName)
+        plain.resize(kMaxName);
+    if (plain.find_first_not_of(". ") == std::string::npos)
+        return fallback.empty() ? std::string("Untitled") : MakePlainFileName(fallback, "Untitled");
+    return plain;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

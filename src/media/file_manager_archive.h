@@ -62,6 +62,11 @@ private:
     uint8_t autoArchive_;
 };
 
+// A song name as a plain file name: what no file name holds ("/", "\", control characters and the characters
+// other systems refuse, ':*?"<>|') becomes "_", a name of only dots and spaces, or none, becomes the default
+// song name, and it is cut to leave room for the extension.
+std::string MakePlainFileName(const std::string& name, const std::string& fallback);
+
 // Setting "Auto Archive", read once by the file manager when it is built.
 bool ReadAutoArchiveSetting();
 

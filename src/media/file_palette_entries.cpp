@@ -23,6 +23,7 @@
 #include "core/tfunctor.h"
 #include "gfx/font.h"
 #include "media/file_info_list.h"
+#include "media/file_manager.h"
 #include "media/file_manager_archive.h"
 #include "platform/log/debug_log.h"
 #include "song/palette.h"
@@ -117,7 +118,8 @@ void cFilePaletteEntry::AskForName()
     if (cInterfaceEditText* field = waiting ? waiting->entry : dialog->GetEntry()) {
         field->SetText(GetItemName().c_str());
         field->maxLength = kMaxItemNameLength;
-        // TODO(wire): cFileManager::SetupNameEdit(field)
+        if (const cFileManager* files = GetFileManager())
+            files->SetupNameEdit(field);
     }
     GetGlobalScope().inputState.ConsumeClicks();
 }

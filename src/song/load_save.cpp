@@ -427,16 +427,56 @@ bool LoadSave::ReadString(FILE* file, std::string& text)
     return true;
 }
 
+bool LoadSave::WriteProfileRecord(FILE* file, const SongProfileRecord& record)
+{
+    CheckedWriter out(file);
+    out.Put(static_cast<uint32_t>(record.picture.size()));
+    if (!record.picture.empty())
+        out.Put(record.picture.data(), record.picture.size());
+    out.Check(WriteString(file, record.title.c_str()));
+    out.Check(WriteString(file, record.info.c_str()));
+    return out.Ok();
+}
+
+bool LoadSave::ReadProfileRecord(FILE* file, SongProfileRecord& record)
+{
+    record = SongProfileRecord{};
+    uint32_t n = 0;
+    if (!ReadValue(file, n) || n > ::BytesLeft(file))
+        return false;
+    record.picture.resize(n);
+    if (n > 0 && !ReadAll(file, record.picture.data(), n))
+        return false;
+    return ReadString(file, record.title) && ReadString(file, record.info);
+}
+
+namespace {
+
+SongProfileStore* g_profileStore = nullptr;
+
+} // namespace
+
+void LoadSave::SetProfileStore(SongProfileStore* store)
+{
+    g_profileStore = store;
+}
+
+SongProfileStore* LoadSave::GetProfileStore()
+{
+    return g_profileStore;
+}
+
 bool LoadSave::WriteUserProfile(FILE* file)
 {
     CheckedWriter out(file);
     out.Chunk(kChunkUSPR, 0);
-    // TODO(wire): cProfileInfoBox::LoadSave(file, false) of the Artist box, then of the Song box. Until the
-    // boxes exist, each writes an empty record: no picture, an empty title and an empty info text.
-    for (int box = 0; box < 2; ++box) {
-        out.Put(uint32_t{0});
-        out.Check(WriteString(file, ""));
-        out.Check(WriteString(file, ""));
+    // Without the boxes each record is empty: no picture, an empty title and an empty info text.
+    SongProfileStore* store = GetProfileStore();
+    for (int box = 0; box < SongProfileStore::kBoxes; ++box) {
+        SongProfileRecord record;
+        if (store)
+            store->GetProfile(box, record);
+        out.Check(WriteProfileRecord(file, record));
     }
     return out.Ok();
 }
@@ -1025,19 +1065,20 @@ void LoadSave::ReadCurve(uint32_t size, bool volume)
 
 void LoadSave::ReadProfiles()
 {
-    // TODO(wire): cProfileInfoBox::LoadSave(file, true) of the Artist box, then of the Song box. Until the boxes
-    // exist their records are read and set aside: a picture of N bytes, a title and an info text.
-    for (int box = 0; box < 2; ++box) {
-        uint32_t pictureBytes = 0;
-        std::string title;
-        std::string info;
-        const bool read = Read(&pictureBytes, sizeof(pictureBytes)) && Skip(pictureBytes) &&
-                          ReadString(tempFile_, title) && ReadString(tempFile_, info);
-        SyncPosition();
-        if (!read) {
-            Fail("the song's profile records are damaged");
-            return;
-        }
+    // The chunk carries no length, so each record is bounded by what is left of the song. A record that does
+    // not fit is refused with the rest of the chunk; the song itself is whole by now and stays.
+    SongProfileRecord records[SongProfileStore::kBoxes];
+    int read = 0;
+    while (read < SongProfileStore::kBoxes && ReadProfileRecord(tempFile_, records[read]))
+        ++read;
+    SyncPosition();
+    if (read < SongProfileStore::kBoxes) {
+        WriteDebugLog("LoadSave: the song's profile record %d is damaged and is left out\n", read);
+        Skip(BytesLeft());
+    }
+    if (SongProfileStore* store = GetProfileStore()) {
+        for (int box = 0; box < read; ++box)
+            store->SetProfile(box, records[box]);
     }
 }
 
@@ -1047,9 +1088,8 @@ void LoadSave::Finish()
     song.SetModified(false);
     if (UndoManager* undo = GetGlobalScope().undoManager)
         undo->Clear();
-    // TODO(wire): cTrackArranger's refresh flag set
     GetPluginManager().RefillChainList();
-    // The view unlights the loop button and names the song after its file.
+    // The view unlights the loop button, names the song after its file and has the arranger draw it anew.
     if (SongLoadView* view = GetView())
         view->OnSongLoaded(songPath_.c_str());
     if (FXChainPalette* chains = GetFXChainPalette())

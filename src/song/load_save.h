@@ -80,6 +80,25 @@ public:
     virtual void OnSongLoaded(const char* path) = 0;
 };
 
+// One profile box's record in the "USPR" chunk: a BMP file image (empty: no picture), a title and an info text.
+struct SongProfileRecord
+{
+    std::vector<uint8_t> picture;
+    std::string title;
+    std::string info;
+};
+
+// Where the song's two profile records live: the file manager's boxes, a screen above the song layer, register
+// here (LoadSave::SetProfileStore). Box 0 is the artist's, box 1 the song's.
+class SongProfileStore
+{
+public:
+    static constexpr int kBoxes = 2;
+    virtual ~SongProfileStore() = default;
+    virtual void GetProfile(int box, SongProfileRecord& out) = 0;
+    virtual void SetProfile(int box, const SongProfileRecord& record) = 0;
+};
+
 class LoadSave
 {
 public:
@@ -132,6 +151,13 @@ public:
     static bool ReadString(FILE* file, std::string& text);
     // "USPR", u32 0, then the profile boxes' records.
     static bool WriteUserProfile(FILE* file);
+    // u32 N, the N picture bytes, the title's and the info's string records.
+    static bool WriteProfileRecord(FILE* file, const SongProfileRecord& record);
+    // The same, each size bounded by the bytes left of the file: false for a record that does not fit.
+    static bool ReadProfileRecord(FILE* file, SongProfileRecord& record);
+    // The boxes every save writes and every load fills, or null; not owned.
+    static void SetProfileStore(SongProfileStore* store);
+    static SongProfileStore* GetProfileStore();
 
     // A new file "<five letters A..Y>-<process id>.tmp" in the folder, opened "w+b" and recorded for
     // DeleteTempFiles; null when none could be made. path, when given, receives its program path. The first

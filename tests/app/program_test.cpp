@@ -134,6 +134,8 @@ protected:
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_ + "Bitmaps/" + screen))
             sheets += entry.path().extension() == ".bmp" ? 1 : 0;
         EXPECT_GT(sheets, 0u);
+        // Beside the sheets: the profile pictures' mask and the two profile boxes' pictures.
+        sheets += 3;
         const std::string report = ReadWholeFile(folder_ + "bin/debug.txt");
         EXPECT_EQ(report.rfind("Texture Manager report - " + std::to_string(sheets) + " textures", 0), 0u) << report;
     }

@@ -12,6 +12,7 @@
 #include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "media/file_manager.h"
 #include "core/global_scope_settings.h"
 #include "core/undo_manager.h"
 #include "fx/fx_chain_palette.h"
@@ -39,13 +40,15 @@ bool Posted(HWND window, UINT wanted)
 TEST_F(ArrangerTest, SetScreenRefusesTheCurrentScreenAndScreensThatAreNotBuilt)
 {
     EXPECT_FALSE(grid_->SetScreen(SCREEN_TRACK, false));
-    EXPECT_FALSE(grid_->SetScreen(SCREEN_FILE_MANAGER, false));
+    EXPECT_FALSE(grid_->SetScreen(SCREEN_CD, false));
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_TRACK);
     EXPECT_TRUE(grid_->IsTrackScreenShown());
     EXPECT_TRUE(grid_->SetScreen(SCREEN_MAIN_MENU, false));
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_MAIN_MENU);
     EXPECT_TRUE(grid_->SetScreen(SCREEN_TRACK, false));
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_TRACK);
+    EXPECT_TRUE(grid_->SetScreen(SCREEN_FILE_MANAGER, false));
+    EXPECT_EQ(grid_->GetCurrentToolScreen(), static_cast<cRavoUtility*>(grid_->GetFileManager()));
 }
 
 TEST_F(ArrangerTest, ToggleScreenIsRefusedWhileTheSongPlays)

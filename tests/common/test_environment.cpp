@@ -76,6 +76,8 @@ public:
             std::exit(1);
         }
         setenv("PULSEMILL_REGISTRY", (g_folder + "registry.txt").c_str(), 1);
+        // What the program keeps in the user's data folder (profile pictures, the trash) stays in the test's.
+        setenv("XDG_DATA_HOME", (g_folder + "data-home").c_str(), 1);
         BeginDebugLog();
         ConstructStaticGlobals();
     }

@@ -52,6 +52,13 @@ const char* const kFileBrowserButtonSprites[] = {
     "FileUpOver",       "FileColl",               "FileManagerClose",     "FileManagerCloseSelect",
     "FileManagerCloseOver", "FileManagerCloseColl", "FileAlphaSortOff",   "FileAlphaSortOn",      "FileTimeSortOff",
     "FileTimeSortOn",   "FileSortColl"};
+// The file manager's command buttons and component tabs, named in its command table and descriptors.
+const char* const kFileManagerSprites[] = {
+    "FileLargeButton",  "FileLargeButtonOver", "FileLargeButtonColl", "FileLargeButton2",   "FileLargeButton2Over",
+    "FileLargeButton2Coll", "FileToggleOff",   "FileToggleOn",        "FileToggleOver",     "FileOpenIcon",
+    "FileSaveIcon",     "FileExportIcon",      "FileDeleteIcon",      "FileArtInfoIcon",    "FileSongInfoIcon",
+    "FileTypeTuneOff",  "FileTypeTuneOn",      "FileTypeTuneOver",    "FileTypeSampleOff",  "FileTypeSampleOn",
+    "FileTypeSampleOver", "FileTypeClipOff",   "FileTypeClipOn",      "FileTypeClipOver",   "FileTypeColl"};
 // The meters' and the main menu's sprites, looked up through helpers of their own (the entries by number).
 // The CD screen's buttons, named in their descriptors.
 const char* const kCDScreenButtonSprites[] = {
@@ -139,6 +146,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kFileBrowserButtonSprites), std::end(kFileBrowserButtonSprites));
     sprites.insert(std::begin(kMeterAndMenuSprites), std::end(kMeterAndMenuSprites));
     sprites.insert(std::begin(kCDScreenButtonSprites), std::end(kCDScreenButtonSprites));
+    sprites.insert(std::begin(kFileManagerSprites), std::end(kFileManagerSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
@@ -156,6 +164,23 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
         EXPECT_NE(Sprites().FindSprite(name.c_str(), false), nullptr) << "sprite " << name;
     for (const std::string& name : fonts)
         EXPECT_NE(Fonts().FindFont(name.c_str()), nullptr) << "font " << name;
+}
+
+TEST_P(SkinTest, TheProfilePicturesAndTheirMaskAreThere)
+{
+    const std::string folder = Folder() + "/FileManager/";
+    auto infoOf = [&](const char* name, D3DXIMAGE_INFO* info) {
+        const std::string bytes = ReadWholeFile(folder + name);
+        return D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), info);
+    };
+    D3DXIMAGE_INFO mask{};
+    ASSERT_EQ(infoOf("artistmask.bmp", &mask), S_OK);
+    for (const char* picture : {"OrigArtist.bmp", "OrigSong.bmp"}) {
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(infoOf(picture, &info), S_OK) << picture;
+        EXPECT_EQ(info.Width, mask.Width) << picture;
+        EXPECT_EQ(info.Height, mask.Height) << picture;
+    }
 }
 
 TEST_P(SkinTest, EverySheetIsAPowerOfTwoBeforeItIsLoaded)

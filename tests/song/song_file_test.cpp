@@ -530,10 +530,11 @@ std::vector<DamagedCase> DamagedCases()
         {"CurveSizeTooLarge", File(header, Tracks() + ChunkWithSize("VPRF", 0x7FFFFFF0, U32(0) + U32(1) + F32(1))),
          true, E_FAIL},
         {"UnknownChunkSizeTooLarge", File(header, Tracks() + ChunkWithSize("ZZZZ", 0x7FFFFFF0, "")), true, E_FAIL},
+        // A profile record that does not fit is left out; the song before it is whole and loads.
         {"ProfileTextLongerThanTheFile", File(header, Tracks() + ChunkWithSize("USPR", 0, "") + U32(0) + huge),
-         true, E_FAIL},
+         true, S_OK},
         {"ProfilePictureLongerThanTheFile", File(header, Tracks() + ChunkWithSize("USPR", 0, "") + huge), true,
-         E_FAIL},
+         S_OK},
         {"PositionCountTooLarge",
          File(header, Body(ClipRecord(PlayerRiff(kImpulsePath)) + Chunk("CPHD", huge) + Chunk("CPOS", U32(2) + U32(5)))),
          true, S_OK},

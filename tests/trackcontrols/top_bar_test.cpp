@@ -77,7 +77,7 @@ TEST_F(ControlsTest, APressOnTheTopBarEndsTheSelection)
     Click(Top().GetScreenButton(TOP_FILE_MANAGER));
     EXPECT_TRUE(arranger_->GetSelection().IsEmpty());
     EXPECT_EQ(GetSongData().GetCell(3, 3)->selectionFlags, 0u);
-    EXPECT_EQ(grid_->GetScreenId(), SCREEN_TRACK) << "without a file manager the track screen stays";
+    EXPECT_EQ(grid_->GetScreenId(), SCREEN_FILE_MANAGER);
 }
 
 TEST_F(ControlsTest, TheSongNameIsTypedAndTheSavedSongKeepsIt)
