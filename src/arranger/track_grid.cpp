@@ -53,6 +53,7 @@
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "studio/sample_studio.h"
+#include "studio/track_sample_bottom_bar.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
 #include "ui/ravo_utility.h"
@@ -462,8 +463,11 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
 {
     if (!force && currentToolScreen_ && !currentToolScreen_->Close(id))
         return false;
-    // TODO(wire): refused while the sample-studio panel is shown and the studio plays or captures
-    // (cSampleStudio::IsCaptureActive); the file manager's listing marked for a refresh
+    // A sample that plays or records in the studio would go on unseen behind another screen.
+    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_ &&
+        (sampleStudio_->IsPlaying() || sampleStudio_->IsCaptureActive()))
+        return false;
+    // TODO(wire): the file manager's listing marked for a refresh
     if (id == currentScreenId_)
         return false;
     if (topBar_ && !GetPluginManager().GetOpenPluginObject())
@@ -522,7 +526,7 @@ bool TrackGrid::ToggleScreen(int32_t id)
         return SetScreen(id, false);
     if (currentToolScreen_ && !currentToolScreen_->Close(SCREEN_TRACK))
         return false;
-    // TODO(wire): the sample-studio checks of SetScreen and the file manager's refresh
+    // TODO(wire): the file manager's refresh
     if (currentScreenId_ != SCREEN_TRACK)
         ShowTrackScreen();
     return false;
@@ -662,8 +666,8 @@ void TrackGrid::SetBottomBarMode(int32_t mode, bool animate)
         pendingBottomBarMode_ = mode;
         return;
     }
-    // TODO(wire): the sample studio's cTrackSampleBottomBar as the current bottom bar for mode 4
-    currentBottomBar_ = arrangerBottomBar_;
+    cTrackBottomBar* sampleBar = sampleStudio_ ? sampleStudio_->GetBottomBar() : nullptr;
+    currentBottomBar_ = mode == kSampleBottomBarMode && sampleBar ? sampleBar : arrangerBottomBar_;
     if (animate)
         bottomBarRamp_.Start(-1.0f, ScaledY(kBottomBarTop), rate, 0, bottomBarSlidIn_, &bottomBarY_, true);
     bottomBarMode_ = mode;
@@ -716,7 +720,10 @@ void TrackGrid::SetVolume(float volume)
 void TrackGrid::Minimise()
 {
     GetGlobalScope().inputState.GetLeftButton().Consume();
-    // TODO(wire): while the sample studio's capture runs, interface sound 4 and nothing else
+    if (sampleStudio_ && sampleStudio_->IsCaptureActive()) {
+        PlayInterfaceSound(SFX_NO);
+        return;
+    }
     if (arranger_)
         arranger_->StopPlayback(true);
     if (cRavoPlugin* open = GetPluginManager().GetOpenPluginObject())
@@ -877,8 +884,8 @@ void TrackGrid::PauseBackdrop(bool on)
 LRESULT TrackGrid::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     GetPluginManager().SendMessageToOpen(message, wParam, lParam);
-    // TODO(wire): cSampleStudio::OnWindowMessage, which hands kCaptureNotifyMessage to its capture manager's
-    // AudioCapture::HandleGraphEvents
+    if (sampleStudio_)
+        sampleStudio_->OnWindowMessage(message, wParam, lParam);
     return 0;
 }
 

@@ -51,6 +51,16 @@ const char* const kFileBrowserButtonSprites[] = {
     "FileUpOver",       "FileColl",               "FileManagerClose",     "FileManagerCloseSelect",
     "FileManagerCloseOver", "FileManagerCloseColl", "FileAlphaSortOff",   "FileAlphaSortOn",      "FileTimeSortOff",
     "FileTimeSortOn",   "FileSortColl"};
+// The sample studio's and its bottom bar's buttons, named in their descriptors and by their bases.
+const char* const kSampleStudioButtonSprites[] = {
+    "Clipster_ZoomMinusOff", "Clipster_ZoomMinusOn", "Clipster_ZoomOff",   "Clipster_ZoomOn",    "Clipster_ZoomPlusOff",
+    "Clipster_ZoomPlusOn",   "RightArrowHigh",      "RightArrowColl",      "SSCommandOff",       "SSCommandOn",
+    "SSCommandOver",         "SSCommandColl",       "ProcessButtonOff",    "ProcessButtonOn",    "ProcessButtonColl",
+    "PluginCloseOff",        "PluginCloseOn",       "PluginCloseOver",     "MainPluginCloseColl", "InterfaceBottomSample",
+    "MainSampleEarOff",      "MainSampleEarOn",     "MainSampleEarOver",   "MainSampleEarColl",  "MainSampleCDOff",
+    "MainSampleCDOn",        "MainSampleCDOver",    "MainSampleCDColl",    "MainSampleLineOff",  "MainSampleLineOn",
+    "MainSampleLineOver",    "MainSampleLineColl",  "MainSampleMicOff",    "MainSampleMicOn",    "MainSampleMicOver",
+    "MainSampleMicColl",     "MainRecOff",          "MainRecOn",           "MainRecOver",        "MainRecColl"};
 // The meters' and the main menu's sprites, looked up through helpers of their own (the entries by number).
 const char* const kMeterAndMenuSprites[] = {
     "HorizVULeft",   "VU_SampleHorizLeft", "VUSample",    "Fullscreen_Left", "Fullscreen_Right", "MainMenuTopBar",
@@ -105,6 +115,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kArrangerButtonSprites), std::end(kArrangerButtonSprites));
     sprites.insert(std::begin(kFileBrowserButtonSprites), std::end(kFileBrowserButtonSprites));
     sprites.insert(std::begin(kMeterAndMenuSprites), std::end(kMeterAndMenuSprites));
+    sprites.insert(std::begin(kSampleStudioButtonSprites), std::end(kSampleStudioButtonSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
