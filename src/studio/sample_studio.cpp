@@ -802,10 +802,11 @@ void cSampleStudio::ReceivePcm(uint32_t bytes, const uint8_t* data)
     // What came beyond the length limit (the frames the graph ran on before it was stopped) is not kept.
     bytes = std::min(bytes, kStudioRecordingLimit);
     if (captureManager_ && captureManager_->IsCDSource() && captureManager_->IsCDPlaying()) {
-        if (bottomBar_) {
-            int32_t off = 0;
-            bottomBar_->SendToChild(SAMPLE_BAR_PLAY, MSG_SET_STATE, reinterpret_cast<uintptr_t>(&off));
-        }
+        // The disc stops before it is read. Through the bar's Play button this would be ignored: the recording
+        // that ends here still counts as running until its data is handed over.
+        captureManager_->ToggleCDPlay();
+        if (bottomBar_)
+            bottomBar_->UnlightPlayButtons();
         StartCdGrabThread(bytes, data);
         return;
     }
