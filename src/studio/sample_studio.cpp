@@ -574,6 +574,12 @@ void cSampleStudio::Open()
     wavePanel_->Reset();
     UpdateScrollBars();
     ShowABState();
+    // The editor may have been built again since (plug-ins loaded anew): its chain list is told once more.
+    if (cFXChainList* list = GetPluginManager().GetChainList()) {
+        list->SetStudioChain(&studioChain_);
+        if (list->GetMode() == FXLIST_SAMPLE_STUDIO)
+            list->SetMode(FXLIST_SAMPLE_STUDIO);
+    }
     pendingNextScreen = -1;
 }
 

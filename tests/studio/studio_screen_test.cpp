@@ -8,6 +8,18 @@
 #include <vector>
 
 #include "studio/studio_screen_fixture.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/delay_items.h"
+#include "common/plugin_folder.h"
+#include "core/temp_folder.h"
+#include "feedbackdelay/feedback_delay_riff.h"
+#include "fx/panels/fx_chain_list.h"
+#include "fx/panels/fx_slot.h"
+#include "fx/plugin_manager.h"
 #include "arranger/track_bottom_bar.h"
 #include "arranger/track_top_bar.h"
 #include "audio/sound_driver.h"
@@ -199,5 +211,69 @@ TEST_P(StudioPictures, TheStudioWithAStereoSampleAndASelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, StudioPictures, ::testing::Values(1024, 1280));
+
+
+// The studio's chain through the editor's slots: a delay put on it, and the sample processed through it comes
+// back longer by the echo's tail, undoably.
+class StudioChainTest : public StudioScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        StudioScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string folder = MakePluginFolder("studio-plugins", {ShippedPluginLibrary("feedbackdelay.so")});
+        ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
+        ASSERT_TRUE(GetPluginManager().IsPluginLoaded(kFeedbackDelayId));
+        GetPluginManager().BuildEditor(grid_);
+        // The process job streams through a temporary file of the program's temp folder.
+        if (!Scope().tempFolder) {
+            temp_ = std::make_unique<TempFolder>("PulsemillStudioChain");
+            ASSERT_TRUE(temp_->IsUsable());
+            Scope().tempFolder = temp_.get();
+        }
+    }
+    void TearDown() override
+    {
+        Studio().GetStudioChain().ClearItems();
+        StudioScreenTest::TearDown();
+        if (Scope().tempFolder == temp_.get())
+            Scope().tempFolder = nullptr;
+        temp_.reset();
+    }
+
+    std::unique_ptr<TempFolder> temp_;
+};
+
+TEST_F(StudioChainTest, ADelayOnTheStudioChainProcessesTheSampleWithItsTail)
+{
+    Samples().AddSample(Tone("Samples\\Tone.wav"));
+    OpenStudio();
+    cFXChainList* list = GetPluginManager().GetChainList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetMode(), FXLIST_SAMPLE_STUDIO);
+    ASSERT_EQ(list->GetEntryCount(), 1) << "one fixed row";
+    EXPECT_EQ(static_cast<const cFXChainListEntry*>(list->EntryAt(0))->GetChain(),
+              static_cast<FXChain*>(&Studio().GetStudioChain()));
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(GetPluginManager().GetSlot(slot)->GetChain(), static_cast<FXChain*>(&Studio().GetStudioChain()))
+            << "slot " << slot << " shows the studio's chain";
+
+    LoadFromHistory(0);
+    Studio().GetStudioChain().SetItem(0, MakeDelayItem(100, 0.3f, 0.5f), true);
+    Press(kStudioProcessCommand);
+    for (int i = 0; i < 500 && Studio().GetJobState() != kJobIdle; ++i) {
+        GridFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(Studio().GetJobState(), kJobIdle);
+    EXPECT_GT(Panel().GetFrameCount(), kToneFrames) << "the echo rings out past the sample's end";
+    EXPECT_TRUE(Studio().HasUnsavedChanges());
+    CloseDialog();
+    ClickOn(grid_->GetTopBar()->GetUndoButton());
+    GridFrames(1);
+    EXPECT_EQ(Panel().GetFrameCount(), kToneFrames);
+}
 
 } // namespace
