@@ -665,6 +665,79 @@ void DrawDiscSegment(Canvas& c)
     c.Fill(InsideOf(Circle{w * 0.5f, h * 0.5f, std::min(w, h) * 0.5f - 0.5f}), Solid(Rgb(0xFFFFFF)));
 }
 
+// [SECTION] The sample studio's own pieces
+
+// The studio's symbols: the zoom buttons' minus, restore and plus, the preview arrow, the input sources (an ear,
+// a disc, a jack plug, a microphone) and Record's dot.
+void DrawStudioSymbol(Canvas& c, const SpriteSpec& spec, const Colour& ink, float cx, float cy, float r, float t)
+{
+    auto starts = [&](const char* prefix) { return spec.name.rfind(prefix, 0) == 0; };
+    auto line = [&](float x0, float y0, float x1, float y1) {
+        c.Fill(InsideOf(Capsule{x0, y0, x1, y1, t}), Solid(ink));
+    };
+    auto ring = [&](float ox, float oy, float radius) {
+        c.Fill([&](float x, float y) {
+            const float d = std::hypot(x - ox, y - oy);
+            return d <= radius && d >= radius - 2.0f * t;
+        }, Solid(ink));
+    };
+    if (starts("Clipster_ZoomMinus")) {
+        line(cx - r, cy, cx + r, cy);
+    } else if (starts("Clipster_ZoomPlus")) {
+        line(cx - r, cy, cx + r, cy);
+        line(cx, cy - r, cx, cy + r);
+    } else if (starts("Clipster_Zoom")) {
+        // Restore: the whole view, a frame with its corners.
+        line(cx - r, cy - r, cx + r, cy - r);
+        line(cx - r, cy + r, cx + r, cy + r);
+        line(cx - r, cy - r, cx - r, cy + r);
+        line(cx + r, cy - r, cx + r, cy + r);
+    } else if (starts("RightArrow")) {
+        c.Fill(InsideOf(Triangle{{cx - r * 0.7f, cx - r * 0.7f, cx + r}, {cy - r, cy + r, cy}}), Solid(ink));
+    } else if (starts("MainSampleEar")) {
+        ring(cx, cy - r * 0.2f, r * 0.8f);
+        line(cx + r * 0.55f, cy + r * 0.3f, cx, cy + r);
+    } else if (starts("MainSampleCD")) {
+        ring(cx, cy, r * 1.1f);
+        c.Fill(InsideOf(Circle{cx, cy, t * 1.4f}), Solid(ink));
+    } else if (starts("MainSampleLine")) {
+        line(cx - r * 1.3f, cy, cx + r * 0.3f, cy);
+        c.Fill(InsideOf(Box{cx + r * 0.2f, cy - r * 0.6f, cx + r * 1.3f, cy + r * 0.6f, t}), Solid(ink));
+    } else if (starts("MainSampleMic")) {
+        c.Fill(InsideOf(Capsule{cx, cy - r * 0.6f, cx, cy, r * 0.45f}), Solid(ink));
+        line(cx, cy + r * 0.4f, cx, cy + r);
+        line(cx - r * 0.5f, cy + r, cx + r * 0.5f, cy + r);
+    } else if (starts("MainRec")) {
+        const bool lit = spec.state == "on";
+        c.Fill(InsideOf(Circle{cx, cy, r}), Solid(lit ? kSymbolOnAccent : kPanRed));
+    }
+}
+
+// The studio's ground: the bar ground with the sunken wells of the wave group, the two edit groups and the
+// process group, so every group reads as one.
+void DrawStudioGround(Canvas& c, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    c.Fill([](float, float) { return true; }, Vertical(Rgb(0x2A2E35), Rgb(0x1A1D22), 0.0f, h));
+    // Design boxes in the studio's coordinates; the ground itself starts 27 pixels down.
+    const float wells[][4] = {{31, 29, 1000, 272}, {31, 288, 408, 382}, {578, 288, 1000, 382}, {31, 389, 1000, 458}};
+    for (const auto& well : wells) {
+        const Box outer{well[0] * scale, (well[1] - 27.0f) * scale, std::min(w - 1.0f, well[2] * scale),
+                        std::min(h - 1.0f, (well[3] - 27.0f) * scale), 5.0f * scale};
+        c.Fill(InsideOf(outer), Solid(kFrame));
+        c.Fill(InsideOf(outer.Inset(std::max(1.0f, scale))), Vertical(Rgb(0x202328), Rgb(0x1B1E22), outer.top,
+                                                                       outer.bottom));
+    }
+    // The grooves of the mix, stretch and amplify sliders, under their 28-pixel thumbs.
+    for (const float left : {315.0f, 669.0f, 756.0f}) {
+        const float cx = (left + 14.0f) * scale;
+        c.Fill(InsideOf(Capsule{cx, (321.0f + 6.0f - 27.0f) * scale, cx, (357.0f - 6.0f - 27.0f) * scale,
+                                1.5f * scale}),
+               Solid(kFrame));
+    }
+}
+
 // The track screen's buttons: a raised face with the symbol that the sprite's name stands for, dark on the lit
 // face; coll is the face's mask.
 void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
@@ -724,7 +797,7 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
     } else if (starts("MainArchive")) {
         for (int i = -1; i <= 1; ++i)
             line(cx - r, cy + i * r * 0.7f, cx + r, cy + i * r * 0.7f);
-    } else if (starts("MainSample")) {
+    } else if (starts("MainSampleOff") || starts("MainSampleOn") || starts("MainSampleOver")) {
         for (int i = -2; i <= 2; ++i) {
             const float bx = cx + i * r * 0.45f;
             const float half = r * (i % 2 == 0 ? 1.0f : 0.5f);
@@ -805,6 +878,8 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
         ring(r);
         line(cx, cy, cx, cy - r * 0.6f);
         line(cx, cy, cx + r * 0.45f, cy);
+    } else {
+        DrawStudioSymbol(c, spec, ink, cx, cy, r, t);
     }
 }
 
@@ -1344,6 +1419,8 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawDiscSegment(c);
     else if (spec.kind == "symbol")
         DrawSymbolButton(c, spec, scale);
+    else if (spec.kind == "studioground")
+        DrawStudioGround(c, scale);
     else if (spec.kind == "barground")
         DrawBarGround(c, spec);
     else if (spec.kind == "rowhead")

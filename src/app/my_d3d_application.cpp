@@ -30,11 +30,23 @@
 #include "song/palette_lists.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_global.h"
 #include "ui/interface_menu.h"
 #include "ui/text_input.h"
 
 CMyD3DApplication* g_pApp = nullptr;
+
+namespace {
+
+// While the sample studio plays or records, neither the main menu nor a song shortcut may take over.
+bool SampleStudioBusy(const TrackGrid& root)
+{
+    const cSampleStudio* studio = root.GetSampleStudio();
+    return studio && (studio->IsPlaying() || studio->IsCaptureActive());
+}
+
+} // namespace
 
 CMyD3DApplication::CMyD3DApplication()
 {
@@ -226,8 +238,7 @@ void CMyD3DApplication::ShowScreen(bool mainMenu, bool slideIn)
         m_rootScreen.PauseBackdrop(false);
         return;
     }
-    // TODO(wire): refused while the sample studio plays or records
-    if (GetSongTransport().IsPlaying())
+    if (GetSongTransport().IsPlaying() || SampleStudioBusy(m_rootScreen))
         return;
     // Without the menu the track screen stays, so a frame always has a screen to draw.
     if (!m_pMainMenu) {
@@ -335,8 +346,7 @@ void CMyD3DApplication::DispatchShortcuts()
     table.MatchKeyDown(keys.live ? keys.lastKeyDown : 0);
     table.MatchKeyUp(keys.live ? keys.lastKeyUp : 0);
 
-    // TODO(wire): stop while the sample studio plays or records
-    if (GetSongTransport().IsPlaying())
+    if (GetSongTransport().IsPlaying() || SampleStudioBusy(m_rootScreen))
         return;
 
     const bool mainMenuShows = MainMenuShows();

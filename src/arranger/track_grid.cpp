@@ -56,6 +56,7 @@
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "studio/sample_studio.h"
+#include "studio/track_sample_bottom_bar.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
 #include "ui/ravo_utility.h"
@@ -471,8 +472,10 @@ bool TrackGrid::SetScreen(int32_t id, bool force)
 {
     if (!force && currentToolScreen_ && !currentToolScreen_->Close(id))
         return false;
-    // TODO(wire): refused while the sample-studio panel is shown and the studio plays or captures
-    // (cSampleStudio::IsCaptureActive)
+    // A sample that plays or records in the studio would go on unseen behind another screen.
+    if (panelMode_ == PANEL_SAMPLE_STUDIO && sampleStudio_ &&
+        (sampleStudio_->IsPlaying() || sampleStudio_->IsCaptureActive()))
+        return false;
     // Whatever a screen saved meanwhile shows in the file manager's folder the next time.
     if (fileManager_ && fileManager_->GetFileList())
         fileManager_->GetFileList()->RequestRefresh();
@@ -541,7 +544,6 @@ bool TrackGrid::ToggleScreen(int32_t id)
         return SetScreen(id, false);
     if (currentToolScreen_ && !currentToolScreen_->Close(SCREEN_TRACK))
         return false;
-    // TODO(wire): the sample-studio checks of SetScreen
     if (fileManager_ && fileManager_->GetFileList())
         fileManager_->GetFileList()->RequestRefresh();
     if (currentScreenId_ != SCREEN_TRACK)
@@ -683,8 +685,8 @@ void TrackGrid::SetBottomBarMode(int32_t mode, bool animate)
         pendingBottomBarMode_ = mode;
         return;
     }
-    // TODO(wire): the sample studio's cTrackSampleBottomBar as the current bottom bar for mode 4
-    currentBottomBar_ = arrangerBottomBar_;
+    cTrackBottomBar* sampleBar = sampleStudio_ ? sampleStudio_->GetBottomBar() : nullptr;
+    currentBottomBar_ = mode == kSampleBottomBarMode && sampleBar ? sampleBar : arrangerBottomBar_;
     if (animate)
         bottomBarRamp_.Start(-1.0f, ScaledY(kBottomBarTop), rate, 0, bottomBarSlidIn_, &bottomBarY_, true);
     bottomBarMode_ = mode;
@@ -737,7 +739,10 @@ void TrackGrid::SetVolume(float volume)
 void TrackGrid::Minimise()
 {
     GetGlobalScope().inputState.GetLeftButton().Consume();
-    // TODO(wire): while the sample studio's capture runs, interface sound 4 and nothing else
+    if (sampleStudio_ && sampleStudio_->IsCaptureActive()) {
+        PlayInterfaceSound(SFX_NO);
+        return;
+    }
     if (arranger_)
         arranger_->StopPlayback(true);
     if (cRavoPlugin* open = GetPluginManager().GetOpenPluginObject())
@@ -898,8 +903,8 @@ void TrackGrid::PauseBackdrop(bool on)
 LRESULT TrackGrid::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     GetPluginManager().SendMessageToOpen(message, wParam, lParam);
-    // TODO(wire): cSampleStudio::OnWindowMessage, which hands kCaptureNotifyMessage to its capture manager's
-    // AudioCapture::HandleGraphEvents
+    if (sampleStudio_)
+        sampleStudio_->OnWindowMessage(message, wParam, lParam);
     return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "fx/plugin_manager.h"
 #include "media/file_manager.h"
 #include "platform/log/debug_log.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_button.h"
 #include "ui/interface_fonts.h"
 #include "ui/interface_global.h"
@@ -555,11 +556,22 @@ uint32_t cConfigScreen::OnDefaultsConfirmed(void*, void*)
     return 0;
 }
 
+// The sample studio's capture graph, which the capture settings switch; null without the studio.
+AudioCapture* cConfigScreen::StudioCapture() const
+{
+    const auto* grid = dynamic_cast<const TrackGrid*>(parent);
+    const cSampleStudio* studio = grid ? grid->GetSampleStudio() : nullptr;
+    const CaptureManager* manager = studio ? studio->GetCaptureManager() : nullptr;
+    return manager ? manager->GetCapture() : nullptr;
+}
+
 uint32_t cConfigScreen::OnCaptureDeviceSelected(void*, void* data)
 {
     for (cConfigList* list : captureInputs)
         list->ResetToFirst();
-    // TODO(wire): cSampleStudio's capture: AudioCapture::SetInputChoice(source, 0) for sources 1 to 4
+    if (AudioCapture* capture = StudioCapture())
+        for (int32_t source = CAPTURE_SOURCE_STEREO_MIX; source < CAPTURE_SOURCE_COUNT; ++source)
+            capture->SetInputChoice(source, 0);
     RefillCaptureInputs(data ? *static_cast<const int32_t*>(data) : 0);
     return 0;
 }
@@ -586,8 +598,11 @@ uint32_t cConfigScreen::OnSoundCardChanged(void*, void* data)
 
 uint32_t cConfigScreen::OnCaptureCardChanged(void*, void* data)
 {
-    (void)data;
-    // TODO(wire): cSampleStudio's AudioCapture::SelectDevice(GetCaptureDeviceName(value))
+    const int32_t card = ValueOf(data);
+    AudioCapture* capture = StudioCapture();
+    // An index outside the list (no card at all) switches nothing: the studio keeps what it has.
+    if (capture && card >= 0 && card < GetCaptureDeviceCount())
+        capture->SelectDevice(GetCaptureDeviceName(card));
     return 0;
 }
 
@@ -622,9 +637,10 @@ uint32_t cConfigScreen::OnSfxVolumeChanged(void*, void* data)
 
 void cConfigScreen::OnCaptureInputChanged(int32_t source, int32_t value)
 {
-    (void)source;
-    (void)value;
-    // TODO(wire): cSampleStudio's capture: AudioCapture::SetInputChoice(source, value), then UpdateSource(source)
+    if (AudioCapture* capture = StudioCapture()) {
+        capture->SetInputChoice(source, value);
+        capture->UpdateSource(source);
+    }
 }
 
 uint32_t cConfigScreen::OnCaptureStereoInputChanged(void*, void* data)

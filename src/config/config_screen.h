@@ -9,6 +9,7 @@
 #include "ui/child_list.h"
 #include "ui/ravo_utility.h"
 
+class AudioCapture;
 class TFunctor;
 class cConfigList;
 class cConfigPage;
@@ -90,6 +91,7 @@ private:
     void OnCaptureInputChanged(int32_t source, int32_t value);
     // The four input lists: "Auto" and the inputs of that card; the page restacked.
     void RefillCaptureInputs(int32_t card);
+    AudioCapture* StudioCapture() const;
 
     cConfigList* captureCard_ = nullptr;
     int32_t inputsCard_ = -1; // whose inputs the four lists show

@@ -6,17 +6,55 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "fx/master_fx.h"
+#include "platform/win32.h"
 #include "ui/ravo_utility.h"
 
 class cWaveDraw;
 class cWaveRenderMgr;
+class cInterfaceButton;
+class cInterfaceCDDisplay;
+class cInterfaceScrollBarHorizontalSolid;
+class cInterfaceScrollBarVerticalSolid;
 class cInterfaceSliderVertical;
+class cSamplePaletteEntry;
+class cSSListControl;
+class cTrackSampleBottomBar;
 class CaptureManager;
 class TFunctor;
+class VUmeterSS;
+
+// The control ids of the screen's commands.
+constexpr int32_t kStudioFadeIn = 10010110;
+constexpr int32_t kStudioFadeOut = 10010111;
+constexpr int32_t kStudioDelete = 10010112;
+constexpr int32_t kStudioCopyToB = 10010113;
+constexpr int32_t kStudioInsertB = 10010114;
+constexpr int32_t kStudioCrop = 10010115;
+constexpr int32_t kStudioSwitchAB = 10010118;
+constexpr int32_t kStudioZoomOutH = 10010119;
+constexpr int32_t kStudioZoomRestoreH = 10010120;
+constexpr int32_t kStudioZoomInH = 10010121;
+constexpr int32_t kStudioZoomOutV = 10010122;
+constexpr int32_t kStudioZoomRestoreV = 10010123;
+constexpr int32_t kStudioZoomInV = 10010124;
+constexpr int32_t kStudioMonoStereo = 10010129;
+constexpr int32_t kStudioSwapChannels = 10010130;
+constexpr int32_t kStudioNormalise = 10010131;
+constexpr int32_t kStudioInvert = 10010132;
+constexpr int32_t kStudioRemoveDc = 10010133;
+constexpr int32_t kStudioReverse = 10010134;
+constexpr int32_t kStudioClose = 10010138;
+constexpr int32_t kStudioHistoryList = 778;
+
+// A recording stops once more than this was captured: 120 s of 44,100 Hz 16-bit stereo.
+constexpr uint32_t kStudioRecordingLimit = 21168000;
+// The auto-name of a recording without a typed name: this prefix and a running number.
+constexpr const char* kCapturePrefix = "Capture ";
 
 // The control ids of the commands that run as jobs.
 constexpr int32_t kStudioMixCommand = 10010116;
@@ -37,8 +75,8 @@ constexpr uint32_t kJobProgressFlags = 0x4A000;
 constexpr uint32_t kJobDoneFlags = 0x1A000;
 
 // The wave panel's size before it is scaled.
-constexpr float kStudioPanelWidth = 904.0f;
-constexpr float kStudioPanelHeight = 166.0f;
+constexpr float kStudioPanelWidth = 874.0f;
+constexpr float kStudioPanelHeight = 165.0f;
 
 class cSampleStudio : public cRavoUtility
 {
@@ -47,11 +85,28 @@ public:
     // Waits for a running job first: it reads the panel's samples and writes the job result.
     ~cSampleStudio() override;
 
+    // Auto-scroll, play cursor, the children, the studio chain, the CD display, the recording limit and the
+    // hand-over of a finished job, in that order.
     void Render(float atX, float atY) override;
+    void HandleMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter) override;
     // Each time the panel is shown: the wave panel emptied, no screen waiting.
     void Open() override;
-    // Once the panel has slid away: playback stopped.
+    // Once the panel has slid away: playback stopped, the input switched off.
     void OnPanelClosed();
+    // A source is on and its graph runs: the root screen refuses screen changes meanwhile.
+    bool IsCaptureActive() const;
+    // The capture graph's notification goes to its graph; everything else is ignored.
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Refused while the sample plays or capture is active, or when the panel refuses the wave.
+    bool LoadFromPalette(cSamplePaletteEntry* entry);
+    // The scroll bars from the current view.
+    void UpdateScrollBars();
+    // Play, or stop when playing (the bar's play buttons unlit, 200 ms waited).
+    void TogglePlayback();
+    // The wave panel's listener once received PCM became the current sample: a named entry for it.
+    uint32_t OnNewRecording(void* sender, void* data);
+    // Stops a recording that passed the length limit and says why; true when it did.
+    bool LimitRecordingLength();
     bool HasUnsavedChanges() const;
     // The discard question; its answers go to OnDiscardAnswer and OnKeepAnswer.
     void AskDiscardChanges();
@@ -101,10 +156,33 @@ public:
     cInterfaceSliderVertical* GetStretchSlider() const { return stretchSlider_; }
     cInterfaceSliderVertical* GetAmplifySlider() const { return amplifySlider_; }
     const cWaveRenderMgr* GetPlayed() const { return played_.get(); }
-    // The capture manager whose CD positions the CD grab reads; not owned, may be null.
-    void SetCaptureManager(CaptureManager* manager) { captureManager_ = manager; }
+    // The studio's own capture manager; null when it could not be made.
+    CaptureManager* GetCaptureManager() const { return captureManager_.get(); }
+    cTrackSampleBottomBar* GetBottomBar() const { return bottomBar_; }
+    cSSListControl* GetHistoryList() const { return historyList_; }
+    cInterfaceScrollBarHorizontalSolid* GetHorizontalScrollBar() const { return horizontalBar_; }
+    cInterfaceScrollBarVerticalSolid* GetVerticalScrollBar() const { return verticalBar_; }
+    cInterfaceCDDisplay* GetCDDisplay() const { return cdDisplay_; }
+    VUmeterSS* GetMeter() const { return meter_; }
+    // The entry a recording became, not yet in the palette; null before the first.
+    cSamplePaletteEntry* GetRecordingEntry() const { return recording_.get(); }
 
 private:
+    void ReadLayout();
+    void ReadZoomLayout();
+    void BuildControls();
+    // A command button of the table: its id, its place and the text of its face.
+    cInterfaceButton* AddCommand(int32_t id, float atX, float atY, int tipText, int captionText);
+    void AddPreview(int32_t id, float atX, float atY);
+    void RunCommand(int32_t id);
+    void AutoScroll();
+    void UpdateCDDisplay();
+    void DrawCaptions(float atX, float atY);
+    void ShowABState();
+    uint32_t OnHorizontalScroll(void* sender, void* data);
+    uint32_t OnVerticalScroll(void* sender, void* data);
+    // The next free auto-name for a recording.
+    std::string NextCaptureName();
     void ProcessThreadBody();
     void EditThreadBody();
     void CdGrabThreadBody();
@@ -123,7 +201,28 @@ private:
     cInterfaceSliderVertical* stretchSlider_ = nullptr; // owned
     cInterfaceSliderVertical* amplifySlider_ = nullptr; // owned
     MasterFX studioChain_;
-    CaptureManager* captureManager_ = nullptr;
+    cInterfaceScrollBarHorizontalSolid* horizontalBar_ = nullptr; // a child
+    cInterfaceScrollBarVerticalSolid* verticalBar_ = nullptr;     // a child
+    cInterfaceCDDisplay* cdDisplay_ = nullptr;                    // a child
+    cSSListControl* historyList_ = nullptr;                       // a child
+    VUmeterSS* meter_ = nullptr;                                  // a child
+    cInterfaceButton* abButton_ = nullptr;                        // a child
+    cInterfaceButton* swapButton_ = nullptr;                      // a child
+    cTrackSampleBottomBar* bottomBar_ = nullptr;                  // owned, drawn by the root screen
+    std::unique_ptr<CaptureManager> captureManager_;
+    std::unique_ptr<cSamplePaletteEntry> recording_;
+    struct Caption
+    {
+        const cInterfaceObject* button;
+        int text;
+    };
+    std::vector<Caption> captions_;
+    int32_t nextCaptureNumber_ = 1;
+    float buttonY1_ = 10.0f;
+    float cdInfoX_ = 35.0f;
+    float cdInfoY_ = 392.0f;
+    float meterX_ = 623.0f;
+    float meterY_ = 25.0f;
     int32_t pendingPanel_ = 0;
 
     // The job's hand-over: the worker stores the result, then publishes the state with release order; the main

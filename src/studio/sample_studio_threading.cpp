@@ -377,9 +377,10 @@ void cSampleStudio::CdGrabThreadBody()
             progress.isCancelled = [this] { return Cancelled(); };
             reader.SetProgress(std::move(progress));
             uint32_t bytes = 0;
+            // The positions carry the disc's own track numbers, which the reader takes as they are.
             std::unique_ptr<uint8_t[]> digital =
-                reader.ReadRange(int32_t(start & 0xFF) - 1, (start >> 8) & 0xFF, (start >> 16) & 0xFF, start >> 24,
-                                 int32_t(stop & 0xFF) - 1, (stop >> 8) & 0xFF, (stop >> 16) & 0xFF, stop >> 24, bytes);
+                reader.ReadRange(int32_t(start & 0xFF), (start >> 8) & 0xFF, (start >> 16) & 0xFF, start >> 24,
+                                 int32_t(stop & 0xFF), (stop >> 8) & 0xFF, (stop >> 16) & 0xFF, stop >> 24, bytes);
             const bool cancelled = reader.WasCancelled() || Cancelled();
             CloseJobDialog();
             if (cancelled)

@@ -9,6 +9,7 @@
 #include "core/tfunctor.h"
 #include "platform/log/debug_log.h"
 #include "song/sample_palette.h"
+#include "studio/sample_studio.h"
 #include "studio/wave_draw.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
@@ -87,9 +88,11 @@ void cSSListControl::Load(cMenuEntry* row)
     ASSERT_AT(panel_ != nullptr, "SampleStudio", 50);
     auto* menu = static_cast<cSSMenuList*>(dropDown);
     cSamplePaletteEntry* entry = menu ? menu->EntryOf(row) : nullptr;
-    // TODO(wire): cSampleStudio::LoadFromPalette, which also refuses while the sample plays or capture is active
-    // and sets its scroll bars from the new view
-    if (!panel_ || !entry || !LoadFromPalette(*panel_, entry)) {
+    // Inside the studio its own load, which also refuses while the sample plays or records and sets the scroll
+    // bars from the new view.
+    auto* studio = dynamic_cast<cSampleStudio*>(parent);
+    const bool loaded = entry && panel_ && (studio ? studio->LoadFromPalette(entry) : LoadFromPalette(*panel_, entry));
+    if (!loaded) {
         ShowNotice(TEXT_SAMPLE_TITLE, TEXT_SAMPLE_NOT_LOADED, kRefusalFlags);
         return;
     }

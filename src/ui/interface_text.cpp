@@ -107,8 +107,8 @@ cInterfaceEditText::cInterfaceEditText(const char* initialText, Font* textFont, 
 
 cInterfaceEditText::~cInterfaceEditText()
 {
-    if (font && font->glyphCallback == glyphCallback_)
-        font->glyphCallback = nullptr;
+    // The font is not touched: the glyph callback is installed only while the field draws, and at exit the
+    // fonts are released before the screens that hold fields.
     delete glyphCallback_;
     delete endCallbackFunctor;
 }

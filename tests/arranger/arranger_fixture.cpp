@@ -23,6 +23,9 @@ void ArrangerTest::SetUp()
     WidgetTest::SetUp();
     if (HasFatalFailure())
         return;
+    BeforeBuild();
+    if (HasFatalFailure())
+        return;
     CreatePaletteLists(Scope());
     ASSERT_EQ(GetSongData().Init(), S_OK);
     GlobalScope& scope = Scope();

@@ -26,6 +26,9 @@ protected:
     }
     void SetUp() override;
     void TearDown() override;
+    // Called before the interface root and the root screen are built, for fixtures that change the scope they
+    // are built in.
+    virtual void BeforeBuild() {}
 
     // A frame of the root screen.
     void GridFrame();

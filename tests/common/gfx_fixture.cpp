@@ -3,6 +3,7 @@
 
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "core/text_manager.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
 #include "gfx/graphics_managers.h"
@@ -33,9 +34,48 @@ void GfxTest::SetUp()
     logStart_ = DebugLogMark();
 }
 
+void GfxTest::UseHighResolution()
+{
+    GlobalScope& scope = GetGlobalScope();
+    const int32_t capacity = scope.spriteManager->capacity;
+    delete scope.spriteManager;
+    delete scope.fontManager;
+    // The textures go too: the larger skin's sheets have the same names.
+    delete scope.textureManager;
+    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
+    scope.fontManager = new FontManager;
+    scope.spriteManager = new SpriteManager(capacity);
+    scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
+    scope.resolution.SetHiRes(true);
+    scope.resolution.SetScaling(true);
+    highResolution_ = true;
+}
+
+void GfxTest::UseShippedTexts()
+{
+    WriteWholeFile(TestFolder() + "Language/Language.csv",
+                   ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
+    GlobalScope& scope = GetGlobalScope();
+    if (!savedTexts_)
+        savedTexts_ = scope.textManager;
+    else
+        delete scope.textManager;
+    scope.textManager = new TextManager("English");
+}
+
 void GfxTest::TearDown()
 {
     GlobalScope& scope = GetGlobalScope();
+    if (savedTexts_) {
+        delete scope.textManager;
+        scope.textManager = savedTexts_;
+        savedTexts_ = nullptr;
+    }
+    if (highResolution_) {
+        scope.resolution.SetScaling(false);
+        scope.resolution.SetHiRes(false);
+        highResolution_ = false;
+    }
     ReleaseGraphicsManagers(scope);
     scope.device = nullptr;
     scope.mainWindow = nullptr;

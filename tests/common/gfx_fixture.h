@@ -21,10 +21,17 @@ protected:
     // The draws since the record was last cleared that used the texture.
     int DrawsWith(IDirect3DBaseTexture9* texture) const;
 
+    // Before the screens are built: the larger screen's skin and layout scaling, undone when the test ends.
+    void UseHighResolution();
+    // The shipped language table as the scope's texts, read from the test's own folder; undone when it ends.
+    void UseShippedTexts();
+
     RecordingDevice* recorder_ = nullptr;
     int textureCapacity_ = 1024;
+    bool highResolution_ = false;
 
 private:
+    class TextManager* savedTexts_ = nullptr;
     float savedWidth_ = 0;
     float savedHeight_ = 0;
     DebugLogMark logStart_;

@@ -36,15 +36,6 @@ bool TakeNotification(MSG& message)
     return false;
 }
 
-// Index of the first value of the first frame that is not silent, or the size.
-size_t FirstSound(const std::vector<int16_t>& pcm)
-{
-    size_t i = 0;
-    while (i + 1 < pcm.size() && pcm[i] == 0 && pcm[i + 1] == 0)
-        i += 2;
-    return i;
-}
-
 class CaptureOnDummy : public SoundDriverRunning
 {
 protected:

@@ -25,11 +25,8 @@ void ConfigScreenTest::SetUp()
     GlobalScope& scope = Scope();
     if (windowWidth_ == 1280)
         UseHighResolution();
-    // The screen's words: the shipped language table, read from the test's own folder.
-    WriteWholeFile(TestFolder() + "Language/Language.csv",
-                   ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
-    savedTexts_ = scope.textManager;
-    scope.textManager = new TextManager("English");
+    // The screen's words: the shipped language table.
+    UseShippedTexts();
     CreateKeyShortcuts(shortcuts_);
     scope.keyShortcuts = &shortcuts_;
     CreatePaletteLists(scope);
@@ -49,23 +46,6 @@ void ConfigScreenTest::SetUp()
     ScreenFrames(2);
 }
 
-void ConfigScreenTest::UseHighResolution()
-{
-    GlobalScope& scope = Scope();
-    const int32_t capacity = scope.spriteManager->capacity;
-    delete scope.spriteManager;
-    delete scope.fontManager;
-    // The textures go too: the larger skin's sheets have the same names.
-    delete scope.textureManager;
-    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
-    scope.fontManager = new FontManager;
-    scope.spriteManager = new SpriteManager(capacity);
-    scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
-    scope.resolution.SetHiRes(true);
-    scope.resolution.SetScaling(true);
-    highResolution_ = true;
-}
-
 void ConfigScreenTest::TearDown()
 {
     GetSongTransport().Stop(true);
@@ -81,18 +61,9 @@ void ConfigScreenTest::TearDown()
     holder_.reset();
     if (scope.keyShortcuts == &shortcuts_)
         scope.keyShortcuts = nullptr;
-    if (savedTexts_) {
-        delete scope.textManager;
-        scope.textManager = savedTexts_;
-        savedTexts_ = nullptr;
-    }
     GetSongData().Init();
     ClearClipAndChainPalettes();
     GetSoundDriver().CloseOutput();
-    if (highResolution_) {
-        scope.resolution.SetScaling(false);
-        scope.resolution.SetHiRes(false);
-    }
     WidgetTest::TearDown();
 }
 

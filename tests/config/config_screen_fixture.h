@@ -43,6 +43,4 @@ protected:
     KeyShortcutTable shortcuts_;
     std::unique_ptr<cPopupMenuHolder> holder_;
     cPopupMenuHolder* savedHolder_ = nullptr;
-    class TextManager* savedTexts_ = nullptr;
-    bool highResolution_ = false;
 };

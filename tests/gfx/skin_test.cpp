@@ -59,6 +59,16 @@ const char* const kFileManagerSprites[] = {
     "FileSaveIcon",     "FileExportIcon",      "FileDeleteIcon",      "FileArtInfoIcon",    "FileSongInfoIcon",
     "FileTypeTuneOff",  "FileTypeTuneOn",      "FileTypeTuneOver",    "FileTypeSampleOff",  "FileTypeSampleOn",
     "FileTypeSampleOver", "FileTypeClipOff",   "FileTypeClipOn",      "FileTypeClipOver",   "FileTypeColl"};
+// The sample studio's and its bottom bar's buttons, named in their descriptors and by their bases.
+const char* const kSampleStudioButtonSprites[] = {
+    "Clipster_ZoomMinusOff", "Clipster_ZoomMinusOn", "Clipster_ZoomOff",   "Clipster_ZoomOn",    "Clipster_ZoomPlusOff",
+    "Clipster_ZoomPlusOn",   "RightArrowHigh",      "RightArrowColl",      "SSCommandOff",       "SSCommandOn",
+    "SSCommandOver",         "SSCommandColl",       "ProcessButtonOff",    "ProcessButtonOn",    "ProcessButtonColl",
+    "PluginCloseOff",        "PluginCloseOn",       "PluginCloseOver",     "MainPluginCloseColl", "InterfaceBottomSample",
+    "MainSampleEarOff",      "MainSampleEarOn",     "MainSampleEarOver",   "MainSampleEarColl",  "MainSampleCDOff",
+    "MainSampleCDOn",        "MainSampleCDOver",    "MainSampleCDColl",    "MainSampleLineOff",  "MainSampleLineOn",
+    "MainSampleLineOver",    "MainSampleLineColl",  "MainSampleMicOff",    "MainSampleMicOn",    "MainSampleMicOver",
+    "MainSampleMicColl",     "MainRecOff",          "MainRecOn",           "MainRecOver",        "MainRecColl"};
 // The meters' and the main menu's sprites, looked up through helpers of their own (the entries by number).
 // The CD screen's buttons, named in their descriptors.
 const char* const kCDScreenButtonSprites[] = {
@@ -147,6 +157,7 @@ TEST_P(SkinTest, HasEveryNameTheCodeLooksUp)
     sprites.insert(std::begin(kMeterAndMenuSprites), std::end(kMeterAndMenuSprites));
     sprites.insert(std::begin(kCDScreenButtonSprites), std::end(kCDScreenButtonSprites));
     sprites.insert(std::begin(kFileManagerSprites), std::end(kFileManagerSprites));
+    sprites.insert(std::begin(kSampleStudioButtonSprites), std::end(kSampleStudioButtonSprites));
     // The tables the interface root, the dialog, the CD display and the preset bar look their sprites up from.
     sprites.insert(std::begin(kInterfaceSpriteNames), std::end(kInterfaceSpriteNames));
     for (const auto& button : kDialogButtonSprites)
