@@ -9,6 +9,7 @@
 #include "ui/interface_component.h"
 #include "ui/value_ramp.h"
 
+class Background3D;
 class cMasterEffects;
 class cConfigScreen;
 class cRavoUtility;
@@ -91,6 +92,8 @@ public:
     void SetMainMenuShower(TFunctor* shower);
     void ShowMainMenu();
     void PauseBackdrop(bool on);
+    // Null when it was never built or has gone with the device.
+    const Background3D* GetBackdrop() const { return backdrop_; }
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DeleteDeviceObjects();
 
@@ -135,6 +138,8 @@ private:
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
     void DrawFrame(float atX, float atY, bool live);
+    // The backdrop in a frame of the screen: drawn while its setting is on, paused while it is not.
+    void DrawBackdrop();
     void RenderPanel();
     // What the shown panel had open is closed (the editor leaves its clip).
     void ClosePanelContent();
@@ -149,8 +154,10 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1), cFileManager (screen 2) and Background3D,
-    // each built by Build.
+    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1) and cFileManager (screen 2), each built by
+    // Build.
+    Background3D* backdrop_ = nullptr;  // owned
+    uint8_t backdropHidden_ = 0;        // paused by the frame because it was not drawn
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
