@@ -299,6 +299,7 @@ const Colour kPanBlue = Rgb(0x4A90D9);
 const Colour kCellFill = Rgb(0x1F2226);
 const Colour kCellLine = Rgb(0x2E3238);
 const Colour kCellSheen = Rgb(0xFFFFFF, 0.03f);
+const float kEmptyCellAlpha = 0.6f;
 
 // A raised face: shadow, frame, gradient face, sheen on the upper half; lit faces take the accent, a face under
 // the mouse a lighter frame.
@@ -393,7 +394,8 @@ void DrawCell(Canvas& c, const SpriteSpec& spec)
         c.Fill([&](float x, float y) { return !inner.Contains(x, y); }, Solid(Rgb(0xFFFFFF, 0.85f)));
         return;
     }
-    c.Fill([&](float, float) { return true; }, Solid(kCellFill));
+    // The ground of an empty cell lets the backdrop show through; over the screen's own ground it looks the same.
+    c.Fill([&](float, float) { return true; }, Solid(Rgb(0x1F2226, kEmptyCellAlpha)));
     c.Fill([&](float x, float y) { return x >= w - 1 || y >= h - 1; }, Solid(kCellLine));
     c.Fill([&](float x, float y) { return y < h * 0.5f && x < w - 1; }, Solid(kCellSheen));
 }

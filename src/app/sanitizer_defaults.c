@@ -23,7 +23,9 @@ const char* __lsan_default_suppressions(void)
            "leak:libSDL2-2.0.so\n"
            "leak:libasound.so\n"
            "leak:libpulse.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           /* The mesh reader drops what it had read of a damaged file when it gives up on it. */
+           "leak:libassimp.so\n";
 }
 
 const char* __asan_default_options(void)

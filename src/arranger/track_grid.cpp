@@ -39,6 +39,7 @@
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "fx/master_fx.h"
+#include "gfx/background_3d.h"
 #include "fx/panels/fx_chain_list.h"
 #include "fx/panels/master_effects.h"
 #include "fx/plugin_manager.h"
@@ -78,6 +79,8 @@ constexpr const char* kHelpPage = "HTML Help\\Main.html";
 // Layout values of the 1024x768 design.
 constexpr float kGridTop = 100.0f;
 constexpr float kGridHeight = 578.0f;
+// The backdrop's eye, in front of the mesh on the z axis.
+constexpr float kBackdropCameraZ = -16.5f;
 constexpr float kBottomBarTop = 640.0f;
 constexpr float kPluginPanelOffset = 199.0f;
 constexpr float kSampleStudioPanelOffset = 4.0f;
@@ -193,6 +196,7 @@ TrackGrid::~TrackGrid()
     delete bottomBarSlidIn_;
     delete goToSampleStudio_;
     delete mainMenuShower_;
+    delete backdrop_;
 }
 
 void TrackGrid::Build()
@@ -258,7 +262,10 @@ void TrackGrid::Build()
     songView_ = new cTrackSongView(this);
 
     trackScreenShown_ = 1;
-    // TODO(wire): Background3D from the application folder + "Meshes\bigbackground.x" at camera distance -16.5
+    delete backdrop_;
+    // The application's folder, where the program runs.
+    const std::string appFolder = scope.appSettings ? scope.appSettings->GetFolder() : std::string();
+    backdrop_ = new Background3D((appFolder + "Meshes\\bigbackground.x").c_str(), kBackdropCameraZ);
     panelOffset_ = ScaledY(kGridHeight);
     panelMode_ = PANEL_NONE;
     currentBottomBar_ = arrangerBottomBar_;
@@ -353,7 +360,8 @@ void TrackGrid::RenderSnapshot(float atX, float atY)
 
 void TrackGrid::DrawFrame(float atX, float atY, bool live)
 {
-    // TODO(wire): Background3D::Update and Render when "Show Backdrop Anim" is on and the backdrop is enabled
+    if (live)
+        DrawBackdrop();
     if (live) {
         bottomBarRamp_.Update();
         panelRamp_.Update();
@@ -891,13 +899,36 @@ void TrackGrid::ShowMainMenu()
 
 void TrackGrid::RenderBackdrop()
 {
-    // TODO(wire): Background3D::Update then Background3D::Render
+    if (!backdrop_)
+        return;
+    backdrop_->Update();
+    backdrop_->Render();
 }
 
 void TrackGrid::PauseBackdrop(bool on)
 {
-    // TODO(wire): Background3D::SetPaused(on)
-    (void)on;
+    if (backdrop_)
+        backdrop_->SetPaused(on);
+}
+
+void TrackGrid::DrawBackdrop()
+{
+    if (!backdrop_)
+        return;
+    const Preferences::cPrefVal* show = GetPrefVal(SETTING_SHOW_BACKDROP);
+    if (show && show->value != 0 && backdropEnabled_) {
+        if (backdropHidden_)
+            backdrop_->SetPaused(false);
+        backdropHidden_ = 0;
+        RenderBackdrop();
+        return;
+    }
+    // Hidden, it stands still, so that it goes on from the same turn when it shows again.
+    if (!backdropHidden_) {
+        backdrop_->SetPaused(true);
+        backdrop_->Update();
+        backdropHidden_ = 1;
+    }
 }
 
 LRESULT TrackGrid::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -914,5 +945,8 @@ void TrackGrid::DeleteDeviceObjects()
         topBar_->OnDeviceObjectsDeleted();
     if (fileManager_)
         fileManager_->OnDeviceObjectsDeleted();
-    // TODO(wire): the backdrop released and deleted
+    if (backdrop_)
+        backdrop_->Release();
+    delete backdrop_;
+    backdrop_ = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "ui/value_ramp.h"
 
 class cCDBurner;
+class Background3D;
 class cMasterEffects;
 class cConfigScreen;
 class cFileManager;
@@ -93,6 +94,8 @@ public:
     void SetMainMenuShower(TFunctor* shower);
     void ShowMainMenu();
     void PauseBackdrop(bool on);
+    // Null when it was never built or has gone with the device.
+    const Background3D* GetBackdrop() const { return backdrop_; }
     LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DeleteDeviceObjects();
 
@@ -139,6 +142,8 @@ private:
     uint32_t OnBottomBarSlidIn(void* sender, void* data);
     void ReadTimeLayout();
     void DrawFrame(float atX, float atY, bool live);
+    // The backdrop in a frame of the screen: drawn while its setting is on, paused while it is not.
+    void DrawBackdrop();
     void RenderPanel();
     // What the shown panel had open is closed (the editor leaves its clip).
     void ClosePanelContent();
@@ -153,7 +158,9 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cSoundClipArchive (panel 1) and Background3D, each built by Build.
+    // TODO(wire): cSoundClipArchive (panel 1), built by Build.
+    Background3D* backdrop_ = nullptr;  // owned
+    uint8_t backdropHidden_ = 0;        // paused by the frame because it was not drawn
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;

@@ -1,6 +1,7 @@
 // The track screen as the program draws it at both screen sizes, compared with stored pictures in
 // tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): the demo song on the grid, a
-// selected clip, the cursor, a marked range and the bar header over the demo song.
+// selected clip, the cursor, a marked range and the bar header over the demo song; once more with the 3D backdrop
+// turning behind the grid.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +27,8 @@ namespace {
 
 // A clock that stands still, so the pulses and ramps show the same moment in every run; the test moves it once.
 DWORD g_stillTime = 5000000;
+// Milliseconds of turn the backdrop's picture shows (a sixth of a turn); the pulses start again after the jump.
+constexpr DWORD kBackdropTurn = 420000;
 
 DWORD StillClock()
 {
@@ -55,6 +58,7 @@ struct PictureCase
     int resolution; // the Resolution setting
     int width;
     int height;
+    bool backdrop; // the backdrop's setting on, with its mesh in the program folder
 };
 
 class TrackScreenPicture : public ::testing::TestWithParam<PictureCase>
@@ -79,6 +83,9 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
         std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
                                                   TestFolder() + folder);
+    if (c.backdrop)
+        std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/Meshes", TestFolder() + "Meshes");
+    GetPrefVal(SETTING_SHOW_BACKDROP)->value = c.backdrop ? 1 : 0;
     GetPrefVal(SETTING_RESOLUTION)->value = c.resolution;
     GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
     GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
@@ -96,8 +103,13 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
                 arranger->GetSelection().SelectClipAt(track, bar);
     arranger->SetCursor(6, 9);
     arranger->SetRangeEnds(3, 5);
-    // The pulses start with the first frame; the picture shows them half way through their period.
+    // The pulses start with the first frame; the picture shows them half way through their period, and the
+    // backdrop a sixth of a turn on.
     ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    if (c.backdrop) {
+        g_stillTime += kBackdropTurn;
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    }
     g_stillTime += 250;
     for (int frame = 0; frame < 2; ++frame)
         ASSERT_EQ(app.Render3DEnvironment(), S_OK);
@@ -113,7 +125,10 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
-                         ::testing::Values(PictureCase{"1024x768", 0, 1024, 768}, PictureCase{"1280x960", 1, 1280, 960}),
+                         ::testing::Values(PictureCase{"1024x768", 0, 1024, 768, false},
+                                           PictureCase{"1280x960", 1, 1280, 960, false},
+                                           PictureCase{"backdrop_1024x768", 0, 1024, 768, true}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             return std::string("At") + (info.param.resolution ? "1280" : "1024");
+                             return std::string("At") + (info.param.resolution ? "1280" : "1024") +
+                                    (info.param.backdrop ? "WithBackdrop" : "");
                          });
