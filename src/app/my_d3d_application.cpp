@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include "arranger/main_menu.h"
 #include "arranger/track_arranger.h"
 #include "audio/dry_sound_player.h"
@@ -20,7 +22,9 @@
 #include "fx/plugin_manager.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/texture_manager.h"
+#include "platform/d3d9/d3d9_gl.h"
 #include "platform/log/debug_log.h"
+#include "platform/time/timer.h"
 #include "platform/win32.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
@@ -71,6 +75,8 @@ CMyD3DApplication::CMyD3DApplication()
             g_pApp->ChangeCursor(cursorId);
     };
     scope.mainMenuShows = [] { return g_pApp != nullptr && g_pApp->MainMenuShows(); };
+    // A new run has drawn nothing yet.
+    scope.frameDemand = FrameDemand();
 }
 
 CMyD3DApplication::~CMyD3DApplication()
@@ -151,6 +157,46 @@ bool CMyD3DApplication::MessageWaitsForFrame(const MSG& message)
     // waits for the next frame, and the messages behind it wait with it, so their order is kept.
     const GlobalScope& scope = GetGlobalScope();
     return scope.inputState.WaitsForFrame(message.message) || scope.keyboardState.WaitsForFrame(message.message);
+}
+
+bool CMyD3DApplication::FrameWanted()
+{
+    const FrameNeed need = GetGlobalScope().frameDemand.Need(timeGetTime());
+    m_partialFrame = need == FRAME_PARTIAL;
+    return need != FRAME_NOT_NEEDED;
+}
+
+void CMyD3DApplication::FrameSkipped()
+{
+    // The root screen pumps the sound driver as it draws; a frame it does not draw must pump all the same, or
+    // interface sounds and the output would starve.
+    if (m_pCurrentScreen == &m_rootScreen)
+        GetSoundDriver().Pump();
+}
+
+void CMyD3DApplication::BeginFrameClip()
+{
+    GlobalScope& scope = GetGlobalScope();
+    FrameDemand& demand = scope.frameDemand;
+    const bool partial = m_partialFrame && demand.Need(timeGetTime()) == FRAME_PARTIAL;
+    m_partialFrame = false;
+    if (partial) {
+        // Whole pixels around the area, so that nothing half covered is left out.
+        const RectF& area = demand.Area();
+        const RECT clip{static_cast<LONG>(std::floor(area.left)), static_cast<LONG>(std::floor(area.top)),
+                        static_cast<LONG>(std::ceil(area.right)), static_cast<LONG>(std::ceil(area.bottom))};
+        SetBackBufferClip(m_pd3dDevice, &clip);
+        m_frameClipped = true;
+    }
+    demand.FrameBegun(timeGetTime());
+}
+
+void CMyD3DApplication::EndFrameClip()
+{
+    if (!m_frameClipped)
+        return;
+    SetBackBufferClip(m_pd3dDevice, nullptr);
+    m_frameClipped = false;
 }
 
 void CMyD3DApplication::DeleteFunctors()
@@ -281,6 +327,7 @@ HRESULT CMyD3DApplication::Render()
     GlobalScope& scope = GetGlobalScope();
     IDirect3DDevice9* device = m_pd3dDevice;
 
+    BeginFrameClip();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, scope.clearColour, 1.0f, 0);
     const bool restored = m_windowRestored != 0;
     if (restored) {
@@ -300,8 +347,10 @@ HRESULT CMyD3DApplication::Render()
     // outside a scene every draw call fails.
     const bool inScene = SUCCEEDED(device->BeginScene());
     DispatchShortcuts();
-    if (!inScene)
+    if (!inScene) {
+        EndFrameClip();
         return S_OK;
+    }
     // The open menu takes the live input first; the screens then see the neutral set.
     if (scope.popupMenuHolder)
         scope.popupMenuHolder->Update();
@@ -324,7 +373,13 @@ HRESULT CMyD3DApplication::Render()
         scope.interfaceSounds->Update();
     scope.inputState.EndFrame();
     scope.keyboardState.Clear();
+    // A held button repeats and drags scroll at the edges with no message coming; an open dialog may be a
+    // worker's progress, which moves without input.
+    const bool held = (scope.inputState.GetLiveMouse().buttons & (MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN)) != 0;
+    if (held || (root && root->IsDialogOpen()))
+        scope.frameDemand.RequestFrame();
     device->EndScene();
+    EndFrameClip();
     return S_OK;
 }
 
@@ -387,6 +442,7 @@ void CMyD3DApplication::DispatchShortcuts()
 LRESULT CMyD3DApplication::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     GlobalScope& scope = GetGlobalScope();
+    scope.frameDemand.InputArrived(timeGetTime());
     scope.inputState.HandleWindowMessage(message, wParam, lParam);
     scope.keyboardState.HandleWindowMessage(message, wParam, lParam);
     m_rootScreen.OnWindowMessage(message, wParam, lParam);

@@ -43,6 +43,8 @@ protected:
     void OnDestroying() override;
     void OnDeviceReset() override;
     bool MessageWaitsForFrame(const MSG& message) override;
+    bool FrameWanted() override;
+    void FrameSkipped() override;
     HRESULT RestoreDeviceObjects() override;
     HRESULT InitDeviceObjects() override;
     HRESULT Render() override;
@@ -61,6 +63,13 @@ protected:
 
 private:
     void DeleteFunctors();
+    // The frame limits its drawing to what changed, for a frame the loop asked for only for that.
+    void BeginFrameClip();
+    void EndFrameClip();
+
+    // Set by the loop for the frame it is about to draw: only the requested area needs redrawing.
+    bool m_partialFrame = false;
+    bool m_frameClipped = false;
 };
 
 // The process-wide pointer to the application object, set by the entry point.

@@ -72,6 +72,9 @@ void CPUmeter::Render(float atX, float atY)
     y = resolution.ScaledY(atY);
     Update(GetSoundDriver().GetCPULoad());
     const float length = shownLoad_ * width;
+    // A bar that shows takes its next average when its window closes, input or not.
+    if (length >= 1.0f)
+        GetGlobalScope().frameDemand.RequestFrameAt(windowStart_ + kWindowMs);
     if (length <= 0.0f)
         return;
     DrawColouredQuad(x, y, kWhiteColour, x + length, y, kWhiteColour, x + slant_, y + height, kWhiteColour,

@@ -259,6 +259,8 @@ cTrackArranger::cTrackArranger(TrackGrid* parentGrid, float screenWidth)
     envelopes_ = new cArrangerEnvelopes(this);
     songCleared_ = new TSpecificFunctor<cTrackArranger>(this, &cTrackArranger::OnSongCleared);
     GetSongData().AddClearListener(songCleared_);
+    // The dashes move only while a rubber band is dragged, when the held button draws every frame anyway.
+    rubberBandPulse_.asksForFrames = 0;
     rubberBandPulse_.Start(0.0f, 1.0f, 0.01f, 0, nullptr, &rubberBandPulseValue_, true);
     cellWidth_ = std::floor(Zoom() * kArrangerCellWidth);
     cellHeight_ = std::floor(Zoom() * kArrangerCellHeight);
@@ -1225,6 +1227,14 @@ uint32_t cTrackArranger::PulseAlpha() const
     return root ? root->pulses[0].AlphaToARGB(0) >> 24 : 0xFFu;
 }
 
+void cTrackArranger::RequestPulseFrame(float px, float py, float pw, float ph) const
+{
+    // Only what the grid shows of it; the pulse changes nothing else.
+    const RectF area{std::max(px, gridRect_[0]), std::max(py, gridRect_[1]),
+                     std::min(px + pw, gridRect_[0] + gridRect_[2]), std::min(py + ph, gridRect_[1] + gridRect_[3])};
+    GetGlobalScope().frameDemand.RequestFrameIn(area);
+}
+
 void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
 {
     gridRect_[0] = gx;
@@ -1253,8 +1263,11 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
         int32_t track = firstTrack_;
         float cy = gy + offsetY_;
         for (; cy <= gy + offsetY_ + gh + cellHeight_ && track < kSongTracks; cy += cellHeight_, ++track) {
-            if (const SongCell* cell = song.GetCell(track, bar))
+            if (const SongCell* cell = song.GetCell(track, bar)) {
                 cell->Draw(*cellBatch_, cx, cy, zoom, true, pulse);
+                if (cell->selectionFlags != 0)
+                    RequestPulseFrame(cx, cy, cellWidth_, cellHeight_);
+            }
             if (track == cursorTrack_ && bar == cursorBar_) {
                 cursorX = cx;
                 cursorY = cy;
@@ -1273,8 +1286,11 @@ void cTrackArranger::DrawGrid(float gx, float gy, float gw, float gh)
     // The cell open in the plug-in editor keeps a steady frame in the accent, wherever the cursor goes.
     if (markX >= 0.0f && sprites.select)
         sprites.select->DrawScaled(markX, markY, zoom, zoom, kEditorMarkColour);
-    if (cursorX >= 0.0f && mouseMode_ != MOUSE_MODE_RUBBER_BAND && sprites.select)
+    if (cursorX >= 0.0f && mouseMode_ != MOUSE_MODE_RUBBER_BAND && sprites.select) {
         sprites.select->DrawScaled(cursorX, cursorY, zoom, zoom, (pulse << 24) | 0x00FFFFFFu);
+        RequestPulseFrame(cursorX, cursorY, static_cast<float>(sprites.select->GetWidth()) * zoom,
+                          static_cast<float>(sprites.select->GetHeight()) * zoom);
+    }
 
     if (mouseMode_ == MOUSE_MODE_CLIP_DRAG) {
         const MouseRecord& mouse = GetGlobalScope().inputState.GetMouse();

@@ -194,6 +194,8 @@ private:
     uint32_t OnHorizontalScroll(void* sender, void* data);
     uint32_t OnVerticalScroll(void* sender, void* data);
     uint32_t PulseAlpha() const;
+    // The next frame redraws this part of the grid (pulsing cells), cut to what the grid shows.
+    void RequestPulseFrame(float px, float py, float pw, float ph) const;
     void CreateContextMenu();
     void AskQuestion(int textId, uint32_t (cTrackArranger::*answer)(void*, void*));
     uint32_t OnMenuDelete(void* sender, void* data);

@@ -388,14 +388,25 @@ void TrackGrid::DrawFrame(float atX, float atY, bool live)
     } else if (currentToolScreen_) {
         currentToolScreen_->Render(0.0f, toolScreenY_);
     }
-    if (live)
+    if (live) {
         SendSwing();
+        RequestIdleFrames();
+    }
     x = atX;
     y = atY;
     // The meters go over everything else.
     children.RenderAll(atX, atY);
     if (collecting)
         collecting->EndCollecting();
+}
+
+void TrackGrid::RequestIdleFrames()
+{
+    // What moves here without input and asks for no frame of its own: the playing song, the lower panels
+    // (plug-ins draw there, workers report there) and the tool screens are drawn every frame.
+    const bool moving = !trackScreenShown_ || panelMode_ != PANEL_NONE || SongIsPlaying();
+    if (moving)
+        GetGlobalScope().frameDemand.RequestFrame();
 }
 
 void TrackGrid::SendSwing()

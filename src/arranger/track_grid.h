@@ -152,6 +152,8 @@ private:
     void ShowTrackScreen();
     void LoadDemoSongOnFirstRun();
     void SendSwing();
+    // Frames for what moves on the root screen without asking itself.
+    void RequestIdleFrames();
     // MSG_SET_STATE with the state to the arranger bottom bar's child.
     void SendToBottomBar(int32_t childId, int32_t newState);
     void SendStopButtonOff();

@@ -195,7 +195,23 @@ void VUmeter::Render(float atX, float atY)
         DrawMode3();
         break;
     }
+    // A sounding mix and caps still held up move without input.
+    if (!AtRest())
+        GetGlobalScope().frameDemand.RequestFrame();
     HandleClick();
+}
+
+bool VUmeter::AtRest() const
+{
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    GetSoundDriver().GetPeaks(peakLeft, peakRight);
+    if (peakLeft != 0.0f || peakRight != 0.0f)
+        return false;
+    for (const auto& heights : heldHeights_)
+        for (const float held : heights)
+            if (held > 0.0f)
+                return false;
+    return true;
 }
 
 void VUmeter::HandleClick()

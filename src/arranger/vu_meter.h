@@ -73,6 +73,8 @@ protected:
     // Every drawing of a frame goes through one batch of the mode's texture.
     void BeginDrawing(const Sprite* sprite) const;
     void EndDrawing() const;
+    // Silence in the driver's last buffer and no cap held up: the meter shows what it showed.
+    bool AtRest() const;
 
     float width_;
     float height_;

@@ -7,6 +7,7 @@
 
 #include "core/dx_resource_lists.h"
 #include "core/focus_manager.h"
+#include "core/frame_demand.h"
 #include "core/input_state.h"
 #include "core/keyboard_state.h"
 #include "core/lexer.h"
@@ -108,6 +109,8 @@ public:
     // The framework's cursor and whether the main menu is the current screen; registered by the application.
     void (*changeCursor)(uint32_t cursorId) = nullptr;
     bool (*mainMenuShows)() = nullptr;
+    // What the next frame has to draw: whatever changes on screen without input asks here while it is drawn.
+    FrameDemand frameDemand;
 };
 
 // The one global scope, once the start-up sequence has bound it; calling it earlier ends the program.

@@ -178,6 +178,12 @@ void cInterfaceButton::Render(float atX, float atY)
     } else {
         DrawSprite(offSprite, atX, atY, kGreyColour);
     }
+    // A pulsing button changes every frame, a flashing one once more when its flash is over.
+    FrameDemand& demand = GetGlobalScope().frameDemand;
+    if (HasFlags(BUTTON_PULSING) && !HasFlags(BUTTON_BLACK | OBJ_GREYED))
+        demand.RequestFrameIn(RectF{atX, atY, atX + width, atY + height});
+    if (flashing)
+        demand.RequestFrameAt(flashEnd);
 
     // Every button but a latching one goes back to off before it looks at this frame's presses, so the on
     // sprite shows in exactly the frames in which Update puts it on again.

@@ -342,9 +342,13 @@ void cInterfaceList::RenderEntries(float atX, float atY, int32_t count)
     }
     if (HasFlags(LIST_WAITS_FOR_DOUBLE_CLICK) && singleClickTime != 0) {
         const uint32_t waited = timeGetTime() - singleClickTime;
-        if (waited >= GetGlobalScope().inputState.left.doubleClickTime) {
+        const uint32_t doubleClickTime = GetGlobalScope().inputState.left.doubleClickTime;
+        if (waited >= doubleClickTime) {
             singleClickTime = 0;
             SendMessage(this, parent, MSG_ENTRY_SINGLE_CLICKED, 0);
+        } else {
+            // No second click came with input: the single click is told when its time is up.
+            GetGlobalScope().frameDemand.RequestFrameAt(singleClickTime + doubleClickTime);
         }
     }
 }

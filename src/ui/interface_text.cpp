@@ -135,6 +135,9 @@ void cInterfaceEditText::Render(float atX, float atY)
         const uint32_t caretColour =
             scope.interfaceRoot ? scope.interfaceRoot->pulses[2].AlphaToARGB(0x00FFFFFF) : kWhiteColour;
         DrawLine(atX + caretX, atY + caretY - 1.0f, atX + caretX, atY + caretY + font->lineHeight + 1.0f, caretColour);
+        // The caret blinks: the next frame redraws it.
+        GetGlobalScope().frameDemand.RequestFrameIn(RectF{atX + caretX - 1.0f, atY + caretY - 2.0f,
+                                                          atX + caretX + 2.0f, atY + caretY + font->lineHeight + 2.0f});
     }
     if (font && !font->glyphCallback)
         HandleInput();

@@ -58,21 +58,29 @@ void cToolTipBodge::Update()
     const uint32_t now = timeGetTime();
     const int64_t elapsed = static_cast<int64_t>(now) - static_cast<int64_t>(startTime);
 
+    // The hint's delay and its fades go on without input.
+    FrameDemand& demand = scope.frameDemand;
     if (state == TOOLTIP_NONE && !fadingText.empty()) {
         const int64_t left = static_cast<int64_t>(fadeStart) + kToolTipFadeMs - static_cast<int64_t>(now);
-        if (left >= 0)
+        if (left >= 0) {
             DrawBox(fadingText, fadingCentred, Alpha(left, kToolTipFadeMs));
-        else
+            demand.RequestFrame();
+        } else {
             fadingText.clear();
+        }
     }
     if (state == TOOLTIP_WAITING && elapsed > kToolTipDelayMs)
         state = TOOLTIP_SHOWING;
+    if (state == TOOLTIP_WAITING)
+        demand.RequestFrameAt(startTime + kToolTipDelayMs + 1);
     if (state == TOOLTIP_SHOWING) {
         if (layoutPending & TOOLTIP_PLACE_BOX) {
             Render();
             layoutPending &= ~TOOLTIP_PLACE_BOX;
         }
         DrawBox(text, centred, Alpha(elapsed - kToolTipDelayMs, kToolTipFadeMs));
+        if (elapsed - kToolTipDelayMs < kToolTipFadeMs)
+            demand.RequestFrame();
     }
     if (state != TOOLTIP_NONE) {
         const MouseRecord& mouse = scope.inputState.GetMouse();

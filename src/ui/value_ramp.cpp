@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/global_scope.h"
 #include "core/tfunctor.h"
 #include "platform/time/timer.h"
 
@@ -58,4 +59,8 @@ void ValueRamp::Update()
         }
     }
     lastUpdateTime = now;
+    // Still moving (or waiting out its delay): the next frame shows the next step.
+    if (active && asksForFrames)
+        if (GlobalScope* scope = GlobalScopeOrNull())
+            scope->frameDemand.RequestFrame();
 }

@@ -23,4 +23,7 @@ struct ValueRamp
     uint32_t lastUpdateTime = 0;
     TFunctor* end = nullptr;     // not owned; Call(null, null) on arrival
     float* output = nullptr;
+    // While it moves, the next frame is asked for; a ramp whose motion shows only while input comes anyway
+    // (a rubber band's dashes during a drag) clears this.
+    uint8_t asksForFrames = 1;
 };

@@ -155,6 +155,12 @@ void ForceDeviceLoss(IDirect3DDevice9* device)
         own->ForceLoss();
 }
 
+void SetBackBufferClip(IDirect3DDevice9* device, const RECT* rect)
+{
+    if (auto* own = dynamic_cast<GLDevice9*>(device))
+        own->SetBackBufferClip(rect);
+}
+
 bool ReadBackBufferPixels(IDirect3DDevice9* device, std::vector<uint32_t>& argb, int& width, int& height)
 {
     auto* own = dynamic_cast<GLDevice9*>(device);

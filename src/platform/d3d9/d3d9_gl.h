@@ -34,6 +34,11 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // a Reset succeeds; Present answers D3DERR_DEVICELOST; drawing and clearing do nothing meanwhile.
 void ForceDeviceLoss(IDirect3DDevice9* device);
 
+// Limits every clear and draw into the back buffer to rect (null: the whole back buffer again), for a frame
+// that redraws only what changed: the back buffer keeps its other pixels. Render-target textures are not
+// limited. Does nothing when the device is not ours.
+void SetBackBufferClip(IDirect3DDevice9* device, const RECT* rect);
+
 // Vertices that primitives of a type take; 0 for an unknown type.
 UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitives);
 

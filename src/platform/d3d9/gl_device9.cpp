@@ -295,6 +295,14 @@ void GLDevice9::ForceLoss()
     loss_ = Loss::Lost;
 }
 
+void GLDevice9::SetBackBufferClip(const RECT* rect)
+{
+    backBufferClipped_ = rect != nullptr;
+    if (rect)
+        backBufferClip_ = *rect;
+    dirty_ |= kDirtyTransform;
+}
+
 HRESULT GLDevice9::TestCooperativeLevel()
 {
     switch (loss_) {
@@ -494,9 +502,8 @@ HRESULT GLDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
         if (count > 0)
             area = D3DRECT{std::max(left, rects[i].x1), std::max(top, rects[i].y1), std::min(right, rects[i].x2),
                            std::min(bottom, rects[i].y2)};
-        if (area.x1 >= area.x2 || area.y1 >= area.y2)
+        if (area.x1 >= area.x2 || area.y1 >= area.y2 || !ScissorTo(area.x1, area.y1, area.x2, area.y2, renderTarget_->IsBackBuffer()))
             continue;
-        glScissor(area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
         glClear(mask);
     }
     dirty_ |= kDirtyRaster | kDirtyTransform;
@@ -691,7 +698,7 @@ HRESULT GLDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCO
     MakeCurrent();
     BindFramebufferOf(target->TextureName(), target->Level());
     glEnable(GL_SCISSOR_TEST);
-    glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    ScissorTo(area.left, area.top, area.right, area.bottom, target == &backBuffer_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);

@@ -83,6 +83,7 @@ public:
 
     // ---- for the platform's own functions and the resources
     void ForceLoss();
+    void SetBackBufferClip(const RECT* rect);
     bool ReadBackBuffer(std::vector<uint32_t>& argb, int& width, int& height);
     // Makes the device's GL context current on this thread when it is not.
     void MakeCurrent();
@@ -138,6 +139,9 @@ private:
     void ApplyStage(DWORD stage, DWORD activeStages);
     void ApplySampler(DWORD sampler);
     void SetScissorToViewport();
+    // Scissors GL to the area, within the back-buffer clip when the area is the back buffer's; false when
+    // nothing of it is left.
+    bool ScissorTo(LONG left, LONG top, LONG right, LONG bottom, bool backBuffer);
     // The checks every draw makes; D3D_OK with *vertexCount 0 when there is nothing to draw.
     HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLVertexLayout* layout, UINT* vertexCount) const;
     bool VertexInStream(int64_t vertex, const GLVertexLayout& layout) const;
@@ -164,6 +168,8 @@ private:
     GLuint scratchFramebuffer_ = 0; // read-backs and colour fills of other surfaces
     GLSurface9 backBuffer_;
     GLSurface9* renderTarget_ = nullptr;
+    bool backBufferClipped_ = false;
+    RECT backBufferClip_{};
     GLuint whiteTexture_ = 0; // keeps a unit without a texture running its combiner
     GLuint samplers_[D3D_TEXTURE_STAGES] = {};
 

@@ -489,8 +489,26 @@ void GLDevice9::ApplyLighting(bool preTransformed)
 void GLDevice9::SetScissorToViewport()
 {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
-              static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+    const auto left = static_cast<LONG>(viewport_.X);
+    const auto top = static_cast<LONG>(viewport_.Y);
+    ScissorTo(left, top, left + static_cast<LONG>(viewport_.Width), top + static_cast<LONG>(viewport_.Height),
+              renderTarget_->IsBackBuffer());
+}
+
+bool GLDevice9::ScissorTo(LONG left, LONG top, LONG right, LONG bottom, bool backBuffer)
+{
+    if (backBufferClipped_ && backBuffer) {
+        left = std::max(left, backBufferClip_.left);
+        top = std::max(top, backBufferClip_.top);
+        right = std::min(right, backBufferClip_.right);
+        bottom = std::min(bottom, backBufferClip_.bottom);
+    }
+    // An empty scissor still has to be set: a draw with the previous one would land outside.
+    const bool empty = left >= right || top >= bottom;
+    if (empty)
+        left = top = right = bottom = 0;
+    glScissor(left, top, right - left, bottom - top);
+    return !empty;
 }
 
 void GLDevice9::ApplyTransform(bool preTransformed)

@@ -403,6 +403,11 @@ int CD3DApplication::Run()
             continue;
         }
         m_framePacer.FrameStarted(FramePacer::Now());
+        // Nothing changed: the frame on screen still stands. A held message always gets its frame.
+        if (!holding && !m_bDeviceLost && !FrameWanted()) {
+            FrameSkipped();
+            continue;
+        }
         if (FAILED(Render3DEnvironment()) && !m_bDeviceLost) {
             AlertBox("The frame could not be drawn; the program will close.\n");
             PostMessage(m_hWnd, WM_CLOSE, 0, 0);

@@ -61,6 +61,10 @@ protected:
     // Whether a message taken from the queue must wait until a frame has been drawn, because it would replace
     // input that no frame has read yet. The loop then draws the next frame first; a message waits once.
     virtual bool MessageWaitsForFrame(const MSG& /*message*/) { return false; }
+    // Whether the frame now due has to be drawn and presented. When not, FrameSkipped runs in its place, so
+    // that what keeps time with the frames (the sound driver's pump) goes on.
+    virtual bool FrameWanted() { return true; }
+    virtual void FrameSkipped() {}
 
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
     virtual void UpdateStats();
