@@ -1248,6 +1248,9 @@ void DrawCDMarks(Canvas& c, float scale)
         const float right = std::floor(w * static_cast<float>(k + 1) / 60.0f) - std::max(1.0f, std::round(scale));
         const Box slot{left, 2.0f * scale, right, h - 2.0f * scale, std::min(1.5f * scale, (right - left) * 0.4f)};
         c.Fill(InsideOf(slot), Vertical(Rgb(0x6A707A), Rgb(0x50555E), slot.top, slot.bottom));
+    }
+}
+
 // [SECTION] The file manager's own pieces
 
 // Grounds: "list" the component list's (a caption strip over the well of the rows and a strip for the count),
