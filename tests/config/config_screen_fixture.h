@@ -22,9 +22,6 @@ protected:
     }
     void SetUp() override;
     void TearDown() override;
-    // Before the screens are built: the larger screen's skin and layout scaling, for tests made at 1280x960.
-    void UseHighResolution();
-
     // A frame of the root screen with the open pop-up menu and the interface root's dialog over it.
     void ScreenFrame();
     void ScreenFrames(int frames);
