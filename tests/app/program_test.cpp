@@ -130,12 +130,11 @@ protected:
                                       "Couldn't read the CD indicator"})
             EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << " in\n" << log;
         size_t sheets = 0;
-        // Sheets in folders of their own below it (the CD indicator's) are loaded too.
+        // Sheets and pictures in folders of their own below it (the CD indicator, the profile pictures) are loaded
+        // too.
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_ + "Bitmaps/" + screen))
             sheets += entry.path().extension() == ".bmp" ? 1 : 0;
         EXPECT_GT(sheets, 0u);
-        // Beside the sheets: the profile pictures' mask and the two profile boxes' pictures.
-        sheets += 3;
         const std::string report = ReadWholeFile(folder_ + "bin/debug.txt");
         EXPECT_EQ(report.rfind("Texture Manager report - " + std::to_string(sheets) + " textures", 0), 0u) << report;
     }

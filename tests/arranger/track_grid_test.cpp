@@ -12,6 +12,8 @@
 #include "common/debug_log_text.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
+#include "config/cd_burner.h"
+#include "config/config_screen.h"
 #include "media/file_manager.h"
 #include "core/global_scope_settings.h"
 #include "core/undo_manager.h"
@@ -37,18 +39,28 @@ bool Posted(HWND window, UINT wanted)
 
 } // namespace
 
-TEST_F(ArrangerTest, SetScreenRefusesTheCurrentScreenAndScreensThatAreNotBuilt)
+TEST_F(ArrangerTest, SetScreenRefusesTheCurrentScreenAndShowsEachToolScreen)
 {
     EXPECT_FALSE(grid_->SetScreen(SCREEN_TRACK, false));
-    EXPECT_FALSE(grid_->SetScreen(SCREEN_CD, false));
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_TRACK);
     EXPECT_TRUE(grid_->IsTrackScreenShown());
     EXPECT_TRUE(grid_->SetScreen(SCREEN_MAIN_MENU, false));
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_MAIN_MENU);
     EXPECT_TRUE(grid_->SetScreen(SCREEN_TRACK, false));
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_TRACK);
-    EXPECT_TRUE(grid_->SetScreen(SCREEN_FILE_MANAGER, false));
-    EXPECT_EQ(grid_->GetCurrentToolScreen(), static_cast<cRavoUtility*>(grid_->GetFileManager()));
+    const struct {
+        int32_t id;
+        const cRavoUtility* screen;
+    } screens[] = {{SCREEN_FILE_MANAGER, grid_->GetFileManager()},
+                   {SCREEN_CD, grid_->GetCDBurner()},
+                   {SCREEN_CONFIGURATION, grid_->GetConfigScreen()}};
+    for (const auto& tool : screens) {
+        ASSERT_NE(tool.screen, nullptr) << tool.id;
+        EXPECT_TRUE(grid_->SetScreen(tool.id, false)) << tool.id;
+        EXPECT_EQ(grid_->GetScreenId(), tool.id);
+        EXPECT_EQ(grid_->GetCurrentToolScreen(), tool.screen) << tool.id;
+        EXPECT_FALSE(grid_->SetScreen(tool.id, false)) << "already shown: " << tool.id;
+    }
 }
 
 TEST_F(ArrangerTest, ToggleScreenIsRefusedWhileTheSongPlays)
