@@ -30,6 +30,7 @@
 #include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
+#include "ui/interface_global.h"
 
 namespace {
 
@@ -375,6 +376,8 @@ TEST_F(PluginPanels, TheSeventeenthEffectInstanceIsRefusedCleanly)
     EXPECT_EQ(master->GetInstance(1), MasterFX::kNoInstance);
     EXPECT_EQ(record->instanceMap, 0xFFFFu);
     GridFrames(3);
+    EXPECT_TRUE(root_->IsDialogOpen()) << "the user is told the effect is left out";
+    CancelTheDialog();
 
     // It is left out of the mix rather than sharing another chain's state.
     std::vector<float> block(64);
