@@ -352,6 +352,14 @@ TEST_F(PluginPanels, ADelayPutOnTheMasterChainThroughItsScreenIsHeardInTheMixdow
     const uint32_t ms = riff->delayMs;
     ASSERT_GT(ms, 1u);
     ASSERT_LT(ms, 400u);
+    // Collapsed again, the panel shows only its title and its bars take no clicks.
+    cRavoPlugin* panel = Plugins().GetPluginObject(kFeedbackDelayId, 0);
+    Click(static_cast<int>(Slot(0).x) + kDelayOpenCloseX[0] + 8, static_cast<int>(Slot(0).y) + 6);
+    WaitForSlide(panel);
+    EXPECT_TRUE(panel->HasFlags(PANEL_COLLAPSED));
+    EXPECT_EQ(riff->header.collapsed, 1);
+    Click(static_cast<int>(Slot(0).x) + kDelayTimeLeft + kDelayTimeWidth / 2, static_cast<int>(Slot(0).y) + kDelayBarY);
+    EXPECT_EQ(riff->delayMs, ms);
 
     ASSERT_EQ(GetSoundDriver().RenderSongToWav("master.wav"), S_OK);
     EXPECT_EQ(EchoDistance(MixdownLeft(TestFolder() + "master.wav")), 44100u * ms / 1000)
