@@ -67,8 +67,10 @@ public:
         clip->SetPath("Clips\\Bench.SCL");
         scope.clipPalette->Add(clip);
         FXChain* chain = GetFXChainPalette()->GetAt(0);
-        for (int32_t slot = 0; slot < 4; ++slot)
+        for (int32_t slot = 0; slot < 4; ++slot) {
             chain->SetItem(slot, new FXChainItem(kFeedbackDelayId), true);
+            chain->GetItemRiff(slot)->collapsed = 0; // every slot's panel open
+        }
         clip->SetFXChain(chain);
         GetSongData().PlaceClip(clip, 0, 0, 1);
 

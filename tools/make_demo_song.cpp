@@ -35,6 +35,8 @@ FXChainItem* Delay(uint32_t ms, float feedback, float mix)
 {
     auto* item = new FXChainItem(kFeedbackDelayId);
     if (auto* riff = reinterpret_cast<FeedbackDelayRiff*>(item->HasRiff() ? item->GetRiff() : nullptr)) {
+        // The demo's delays show their settings at once.
+        riff->header.collapsed = 0;
         riff->delayMs = ms;
         riff->feedback = feedback;
         riff->mix = mix;

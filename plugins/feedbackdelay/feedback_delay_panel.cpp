@@ -29,6 +29,10 @@ constexpr float kLabelY = 18.0f;
 constexpr float kBarY = 38.0f;
 constexpr float kBarHeight = 8.0f;
 constexpr float kTitleX = 60.0f;
+// The open/close button on the side of the title the slot's own buttons leave free: left in slots 0 and 1, right
+// of the grab area in the mirrored slots 2 and 3 (short of where the master-effects screen has its close button).
+constexpr float kOpenCloseX[2] = {6.0f, 303.0f};
+constexpr float kControlsTop = 14.0f; // below the title row
 constexpr uint32_t kBarBackColour = 0xFF3A3F47;
 constexpr uint32_t kBarColour = 0xFFF5A623;
 constexpr uint32_t kTitleColour = 0xFFFFFFFF;
@@ -97,12 +101,27 @@ public:
     const char* GetName() override { return kFeedbackDelayName; }
     const char* GetFileExtension() override { return ""; }
 
+    int32_t slotNumber = 0; // the FX slot the panel is drawn in
+
+    // The slot shows the item's block: the panel finds its sprites first, so the item's collapsed state sets the
+    // heights the slide works with.
+    void SetRiff(ClipRiffHeader* newRiff) override
+    {
+        FindSprites();
+        cRavoPlugin::SetRiff(newRiff);
+    }
+
 private:
+    void FindSprites();
     void HandleInput(FeedbackDelayRiff& riff);
+    void RenderOpenCloseButton(float atX, float atY);
     float ControlX(int32_t setting) const { return x + Scaled(kFirstControlX + kControlStep * setting, true); }
 
     int32_t dragging_ = -1;
     float valueAtPress_ = 0.0f;
+    Sprite* valueBar_ = nullptr;
+    Sprite* collapseSprites_[2] = {}; // off, over
+    Sprite* expandSprites_[2] = {};
 };
 
 cFeedbackDelayPanel g_panels[kSlots];
@@ -142,6 +161,41 @@ void cFeedbackDelayPanel::HandleInput(FeedbackDelayRiff& riff)
     dragging_ = -1;
 }
 
+void cFeedbackDelayPanel::FindSprites()
+{
+    if (!g_scope || panelSprites[0])
+        return;
+    panelSprites[0] = panelSprites[1] = FindHostSprite(g_scope, "FeedbackDelayPanel");
+    valueBar_ = FindHostSprite(g_scope, "PluginValueBar");
+    collapseSprites_[0] = FindHostSprite(g_scope, "PluginPanelCollapseOff");
+    collapseSprites_[1] = FindHostSprite(g_scope, "PluginPanelCollapseOver");
+    expandSprites_[0] = FindHostSprite(g_scope, "PluginPanelExpandOff");
+    expandSprites_[1] = FindHostSprite(g_scope, "PluginPanelExpandOver");
+    // An open panel shown before its sprites were found had no height to stand at.
+    if (!HasFlags(PANEL_COLLAPSED) && currentHeight == 0.0f && targetHeight == 0.0f && panelSprites[0])
+        currentHeight = targetHeight = static_cast<float>(panelSprites[0]->GetHeight());
+}
+
+void cFeedbackDelayPanel::RenderOpenCloseButton(float atX, float atY)
+{
+    Sprite* const* sprites = HasFlags(PANEL_COLLAPSED) ? expandSprites_ : collapseSprites_;
+    if (!sprites[0] || !g_scope)
+        return;
+    const float bx = atX + Scaled(kOpenCloseX[slotNumber < 2 ? 0 : 1], true);
+    const float by = atY + 1.0f;
+    const float w = static_cast<float>(sprites[0]->GetWidth());
+    const float h = static_cast<float>(sprites[0]->GetHeight());
+    const MouseRecord& mouse = g_scope->inputState.GetMouse();
+    const bool over = mouse.x >= bx && mouse.x < bx + w && mouse.y >= by && mouse.y < by + h;
+    FocusManager& focus = g_scope->focusManager;
+    if (over && dragging_ < 0 && g_scope->inputState.GetLeftButton().JustPressed() && currentHeight == targetHeight &&
+        focus.TakeFocus(static_cast<uint32_t>(objectId))) {
+        focus.ReleaseFocus(static_cast<uint32_t>(objectId));
+        BeginSlide(!HasFlags(PANEL_COLLAPSED));
+    }
+    (over && sprites[1] ? sprites[1] : sprites[0])->Draw(bx, by, kTitleColour);
+}
+
 void cFeedbackDelayPanel::Render(float atX, float atY)
 {
     cInterfaceObject::Render(atX, atY);
@@ -150,10 +204,26 @@ void cFeedbackDelayPanel::Render(float atX, float atY)
         return;
     if (delay->delayMs == 0)
         SetDefaults(*delay);
-    HandleInput(*delay);
+    FindSprites();
+    UpdateSlide();
     if (Font* title = PanelFont(IFONT_GOTH_BOLD_PLUGIN_COMP))
         title->DrawText(atX + Scaled(kTitleX, true), atY + 1.0f, GetName(), kTitleColour, 0);
-    Sprite* bar = FindHostSprite(g_scope, "PluginValueBar");
+    RenderOpenCloseButton(atX, atY);
+    // The controls stand, and take input, only while the panel is fully open; the slide shows their ground.
+    const Sprite* ground = GetPanelSprite();
+    const float full = ground ? static_cast<float>(ground->GetHeight()) : 0.0f;
+    if (HasFlags(PANEL_COLLAPSED) || currentHeight < full) {
+        if (ground && currentHeight > 0.0f)
+            ground->DrawSized(atX, atY + Scaled(kControlsTop, false), static_cast<float>(ground->GetWidth()),
+                              currentHeight, kTitleColour);
+        if (dragging_ >= 0 && g_scope) {
+            g_scope->focusManager.ReleaseFocus(static_cast<uint32_t>(objectId));
+            dragging_ = -1;
+        }
+        return;
+    }
+    HandleInput(*delay);
+    Sprite* bar = valueBar_;
     Font* font = PanelFont(IFONT_GOTH_12PT);
     const float width = Scaled(kControlWidth, true);
     for (int32_t setting = 0; setting < DELAY_SETTING_COUNT; ++setting) {
@@ -210,7 +280,9 @@ void BindDelayPanels(GlobalScope* scope)
 {
     g_scope = scope;
     BindGlobalScope(scope);
-    for (cFeedbackDelayPanel& panel : g_panels) {
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        cFeedbackDelayPanel& panel = g_panels[slot];
+        panel.slotNumber = slot;
         panel.scope = scope;
         if (scope)
             panel.objectId = static_cast<int32_t>(scope->focusManager.NewID());

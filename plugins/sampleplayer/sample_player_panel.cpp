@@ -199,8 +199,9 @@ private:
         if (setting_ < 0) {
             SetRiffSample(*riff_, path.c_str(), PaletteSource(path));
             riff_->startOffset = static_cast<uint32_t>(value);
-        } else
+        } else {
             SetSetting(*riff_, setting_, value);
+        }
         if (IsOpenRiff(riff_))
             PreviewOpenClip();
     }

@@ -10,10 +10,13 @@
 
 #include "app/my_d3d_application.h"
 #include "arranger/track_arranger.h"
+#include "arranger/track_grid.h"
+#include "audio/sound_clip_que.h"
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
+#include "core/language_table_fixture.h"
 #include "gfx/sprite_manager.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/time/timer.h"
@@ -70,6 +73,24 @@ protected:
         SetTimeSource(StillClock);
     }
     void TearDown() override { SetTimeSource(nullptr); }
+    // The program's folder as the program sees it (the skin, the plug-ins, their samples and the demo song), and
+    // the settings that start it on the demo song at the case's size.
+    static void MakeProgramFolder(const PictureCase& c)
+    {
+        WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
+                       ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
+        for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
+            std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
+                                                      TestFolder() + folder);
+        if (c.backdrop)
+            std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/Meshes",
+                                                      TestFolder() + "Meshes");
+        GetPrefVal(SETTING_SHOW_BACKDROP)->value = c.backdrop ? 1 : 0;
+        GetPrefVal(SETTING_RESOLUTION)->value = c.resolution;
+        GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
+        GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
+        GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
+    }
 };
 
 } // namespace
@@ -77,19 +98,7 @@ protected:
 TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
 {
     const PictureCase& c = GetParam();
-    WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
-                   ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
-    // The program's folder as the program sees it: the skin, the plug-ins, their samples and the demo song.
-    for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
-        std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
-                                                  TestFolder() + folder);
-    if (c.backdrop)
-        std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/Meshes", TestFolder() + "Meshes");
-    GetPrefVal(SETTING_SHOW_BACKDROP)->value = c.backdrop ? 1 : 0;
-    GetPrefVal(SETTING_RESOLUTION)->value = c.resolution;
-    GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
-    GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
-    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
+    MakeProgramFolder(c);
     PictureApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     SongData& song = GetSongData();
@@ -131,4 +140,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
                              return std::string("At") + (info.param.resolution ? "1280" : "1024") +
                                     (info.param.backdrop ? "WithBackdrop" : "");
+                         });
+
+// The plug-in editor as the program draws it at both screen sizes, open on the demo song's first clip: the
+// sample player's panel standing open, the clip's chain in the slots, the chain list and the cell's mark.
+class PluginEditorPicture : public TrackScreenPicture
+{
+};
+
+TEST_P(PluginEditorPicture, MatchesTheStoredPicture)
+{
+    const PictureCase& c = GetParam();
+    MakeProgramFolder(c);
+    // The shipped texts: the chain list's rows and the bars' labels show them.
+    ScopedLanguageTable texts(ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
+    GetPrefVal(SETTING_PLUGIN_APPEARANCE)->value = 1;
+    PictureApp app;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    cTrackArranger* arranger = GetTrackArranger();
+    ASSERT_NE(arranger, nullptr);
+    ASSERT_NE(GetSongData().GetClipAt(0, 0), nullptr);
+    // The clip sounds when the editor opens it; silent, the level meter stays still whatever the device's pace.
+    GetSoundClipQue()->SetMasterGain(0.0f);
+    arranger->SetCursor(0, 0);
+    arranger->GetParentGrid()->LightPluginButton();
+    // The lower panel slides in over the clock's time.
+    for (int frame = 0; frame < 12; ++frame) {
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        g_stillTime += 250;
+    }
+    ASSERT_EQ(app.width, c.width);
+    ASSERT_EQ(app.height, c.height);
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/app/reference/plugin_editor_" + c.name +
+                               ".png",
+                           app.width, app.height, app.lastFrame);
+    GetSongData().SetModified(false);
+    PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PluginEditorPicture,
+                         ::testing::Values(PictureCase{"1024x768", 0, 1024, 768, false},
+                                           PictureCase{"1280x960", 1, 1280, 960, false}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string("At") + (info.param.resolution ? "1280" : "1024");
                          });

@@ -292,7 +292,9 @@ TEST_F(PluginEditor, ScreensMatchTheirReferences)
     Chains().Add(new FXChain);
     Chains().GetAt(1)->SetName("Beat Echo");
     List().Refresh();
+    // The first delay's panel open, the second one's collapsed as a new effect's is.
     chain->SetItem(0, new FXChainItem(kFeedbackDelayId), true);
+    chain->GetItemRiff(0)->collapsed = 0;
     chain->SetItem(3, new FXChainItem(kFeedbackDelayId), true);
     clip->SetFXChain(chain);
     ASSERT_EQ(GetSongData().PlaceClip(clip, 0, 0, 1), 0);
@@ -306,6 +308,7 @@ TEST_F(PluginEditor, ScreensMatchTheirReferences)
     CloseEditor();
 
     GetMasterFX()->SetItem(1, new FXChainItem(kFeedbackDelayId), true);
+    GetMasterFX()->GetItemRiff(1)->collapsed = 0;
     grid_->PressBottomBarButton(BAR_MASTER_EFFECTS);
     GridFrames(32);
     pixels = Pixels(&width, &height);

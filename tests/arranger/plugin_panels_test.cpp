@@ -30,6 +30,7 @@
 #include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
+#include "ui/interface_global.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ constexpr int kDelayTimeLeft = 12;
 constexpr int kDelayTimeWidth = 104;
 constexpr int kDelayBarY = 42;
 constexpr int kDelayStep = 118; // from one bar to the next
+constexpr int kDelayOpenCloseX[4] = {6, 6, 303, 303}; // the mirrored slots have it on the right
 
 constexpr float kLow = 1000.0f;
 constexpr float kHigh = 8000.0f;
@@ -126,17 +128,25 @@ protected:
     }
     // Panels of newly opened clips stand open.
     static void PanelsOpen() { GetPrefVal(SETTING_PLUGIN_APPEARANCE)->value = 1; }
+    // A new effect's panel is collapsed: its slot's open button opens it.
+    void OpenSlotPanel(int slot)
+    {
+        Click(static_cast<int>(Slot(slot).x) + kDelayOpenCloseX[slot] + 8, static_cast<int>(Slot(slot).y) + 6);
+        WaitForSlide(Plugins().GetPluginObject(kFeedbackDelayId, slot));
+    }
     // The editor's top edge on the screen, as it was last drawn.
     int EditorTop() { return static_cast<int>(Slot(0).y) - 266; }
     void Click(int x, int y)
     {
         Play({{InputStep::MOVE, x, y}, {InputStep::PRESS_LEFT}, {InputStep::RELEASE_LEFT}});
     }
-    // Frames until the open panel's slide has ended.
-    void WaitForSlide()
+    // Frames until the panel's slide (the open clip's panel unless another is named) has ended: the plug-ins
+    // slide by their own clock, the real one.
+    void WaitForSlide(cRavoPlugin* panel = nullptr)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        cRavoPlugin* panel = Plugins().GetOpenPluginObject();
+        if (!panel)
+            panel = Plugins().GetOpenPluginObject();
         while (panel && panel->currentHeight != panel->targetHeight && std::chrono::steady_clock::now() < end) {
             GridFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -282,6 +292,7 @@ TEST_F(HeardPanels, TheDelayTimeDraggedInItsSlotIsHeard)
     clip->SetFXChain(chain);
     auto* delay = new FXChainItem(kFeedbackDelayId);
     auto* riff = reinterpret_cast<FeedbackDelayRiff*>(delay->GetRiff());
+    riff->header.collapsed = 0;
     riff->delayMs = 250;
     riff->feedback = 0.0f;
     riff->mix = 0.5f;
@@ -334,10 +345,21 @@ TEST_F(PluginPanels, ADelayPutOnTheMasterChainThroughItsScreenIsHeardInTheMixdow
     ASSERT_EQ(master->GetItemPluginId(0), kFeedbackDelayId);
     auto* riff = reinterpret_cast<FeedbackDelayRiff*>(master->GetItemRiff(0));
     GridFrames(2);
+    EXPECT_TRUE(Plugins().GetPluginObject(kFeedbackDelayId, 0)->HasFlags(PANEL_COLLAPSED)) << "a new effect's panel";
+    OpenSlotPanel(0);
+    EXPECT_EQ(riff->header.collapsed, 0) << "the item keeps its panel open";
     Click(static_cast<int>(Slot(0).x) + kDelayTimeLeft + kDelayTimeWidth / 10, static_cast<int>(Slot(0).y) + kDelayBarY);
     const uint32_t ms = riff->delayMs;
     ASSERT_GT(ms, 1u);
     ASSERT_LT(ms, 400u);
+    // Collapsed again, the panel shows only its title and its bars take no clicks.
+    cRavoPlugin* panel = Plugins().GetPluginObject(kFeedbackDelayId, 0);
+    Click(static_cast<int>(Slot(0).x) + kDelayOpenCloseX[0] + 8, static_cast<int>(Slot(0).y) + 6);
+    WaitForSlide(panel);
+    EXPECT_TRUE(panel->HasFlags(PANEL_COLLAPSED));
+    EXPECT_EQ(riff->header.collapsed, 1);
+    Click(static_cast<int>(Slot(0).x) + kDelayTimeLeft + kDelayTimeWidth / 2, static_cast<int>(Slot(0).y) + kDelayBarY);
+    EXPECT_EQ(riff->delayMs, ms);
 
     ASSERT_EQ(GetSoundDriver().RenderSongToWav("master.wav"), S_OK);
     EXPECT_EQ(EchoDistance(MixdownLeft(TestFolder() + "master.wav")), 44100u * ms / 1000)
@@ -375,6 +397,8 @@ TEST_F(PluginPanels, TheSeventeenthEffectInstanceIsRefusedCleanly)
     EXPECT_EQ(master->GetInstance(1), MasterFX::kNoInstance);
     EXPECT_EQ(record->instanceMap, 0xFFFFu);
     GridFrames(3);
+    EXPECT_TRUE(root_->IsDialogOpen()) << "the user is told the effect is left out";
+    CancelTheDialog();
 
     // It is left out of the mix rather than sharing another chain's state.
     std::vector<float> block(64);
@@ -412,15 +436,18 @@ TEST_F(PluginPanels, ChainsEditedInTheEditorSurviveASaveAndAReload)
     Slot(0).OnMenuSelect(nullptr, const_cast<void*>(delayId));
     Slot(3).OnMenuSelect(nullptr, const_cast<void*>(delayId));
     GridFrames(2);
+    OpenSlotPanel(3);
     Click(static_cast<int>(Slot(3).x) + kDelayTimeLeft + kDelayTimeWidth / 5, static_cast<int>(Slot(3).y) + kDelayBarY);
     const uint32_t ms = reinterpret_cast<FeedbackDelayRiff*>(chain->GetItemRiff(3))->delayMs;
     ASSERT_NE(ms, 250u);
     CloseEditor();
 
+    // The plug-in panel slides out before the master effects slide in.
     grid_->PressBottomBarButton(BAR_MASTER_EFFECTS);
-    GridFrames(30);
+    GridFrames(60);
     Slot(2).OnMenuSelect(nullptr, const_cast<void*>(delayId));
     GridFrames(2);
+    OpenSlotPanel(2);
     // The mix, the third bar, at a quarter.
     Click(static_cast<int>(Slot(2).x) + kDelayTimeLeft + 2 * kDelayStep + kDelayTimeWidth / 4,
           static_cast<int>(Slot(2).y) + kDelayBarY);
