@@ -1,7 +1,7 @@
 // The track screen as the program draws it at both screen sizes, compared with stored pictures in
 // tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): the demo song on the grid, a
 // selected clip, the cursor, a marked range and the bar header over the demo song; once more with the 3D backdrop
-// turning behind the grid.
+// turning behind the grid, at the smallest zoom, and with the quit question asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
+#include "core/text_manager.h"
 #include "gfx/sprite_manager.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/time/timer.h"
@@ -59,6 +60,8 @@ struct PictureCase
     int width;
     int height;
     bool backdrop; // the backdrop's setting on, with its mesh in the program folder
+    int zoom = 100;
+    bool quitQuestion = false; // a close request with unsaved changes has asked the quit question
 };
 
 class TrackScreenPicture : public ::testing::TestWithParam<PictureCase>
@@ -80,7 +83,7 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
     // The program's folder as the program sees it: the skin, the plug-ins, their samples and the demo song.
-    for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
+    for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS", "Language"})
         std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
                                                   TestFolder() + folder);
     if (c.backdrop)
@@ -90,6 +93,11 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
     GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
     GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
+    GetPrefVal(SETTING_DEFAULT_ZOOM)->value = c.zoom;
+    // The texts as a user reads them, from the language table now in the folder.
+    GlobalScope& scope = GetGlobalScope();
+    TextManager* savedTexts = scope.textManager;
+    scope.textManager = new TextManager("English");
     PictureApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     SongData& song = GetSongData();
@@ -103,6 +111,10 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
                 arranger->GetSelection().SelectClipAt(track, bar);
     arranger->SetCursor(6, 9);
     arranger->SetRangeEnds(3, 5);
+    if (c.quitQuestion) {
+        song.SetModified(true);
+        EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_CLOSE, 0, 0), 0);
+    }
     // The pulses start with the first frame; the picture shows them half way through their period, and the
     // backdrop a sixth of a turn on.
     ASSERT_EQ(app.Render3DEnvironment(), S_OK);
@@ -122,13 +134,19 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     song.SetModified(false);
     PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run(), 0);
+    delete scope.textManager;
+    scope.textManager = savedTexts;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
                          ::testing::Values(PictureCase{"1024x768", 0, 1024, 768, false},
                                            PictureCase{"1280x960", 1, 1280, 960, false},
-                                           PictureCase{"backdrop_1024x768", 0, 1024, 768, true}),
+                                           PictureCase{"backdrop_1024x768", 0, 1024, 768, true},
+                                           PictureCase{"zoom50_1024x768", 0, 1024, 768, false, 50},
+                                           PictureCase{"quit_question_1024x768", 0, 1024, 768, false, 100, true}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
                              return std::string("At") + (info.param.resolution ? "1280" : "1024") +
-                                    (info.param.backdrop ? "WithBackdrop" : "");
+                                    (info.param.backdrop ? "WithBackdrop" : "") +
+                                    (info.param.zoom != 100 ? "AtZoom" + std::to_string(info.param.zoom) : "") +
+                                    (info.param.quitQuestion ? "AskingToQuit" : "");
                          });
