@@ -1,7 +1,8 @@
 // The track screen as the program draws it at both screen sizes, compared with stored pictures in
 // tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): the demo song on the grid, a
 // selected clip, the cursor, a marked range and the bar header over the demo song; once more with the 3D backdrop
-// turning behind the grid, at the smallest zoom, and with the quit question asked.
+// turning behind the grid, at the smallest zoom, with the quit question asked, and while the song plays (the
+// play position and the meters).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,11 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/text_manager.h"
+#include "core/tfunctor.h"
+#include "audio/sound_driver.h"
+#include "song/song_transport.h"
+#include "platform/window/virtual_keys.h"
+#include <SDL.h>
 #include "gfx/sprite_manager.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/time/timer.h"
@@ -62,6 +68,29 @@ struct PictureCase
     bool backdrop; // the backdrop's setting on, with its mesh in the program folder
     int zoom = 100;
     bool quitQuestion = false; // a close request with unsaved changes has asked the quit question
+    bool playing = false;      // the demo song plays, held after a set number of mixed blocks
+};
+
+// Holds the sound driver once the song has been mixed for so many blocks, so that the play position and what
+// the meters read are the same in every run, however fast the sound output takes the buffers.
+class BlockHold
+{
+public:
+    static constexpr uint32_t kBlocks = 44; // 2.2 seconds of the song
+
+    uint32_t OnBlock(void*, void*)
+    {
+        if (++blocks_ >= kBlocks && !held_) {
+            GetSoundDriver().SetPaused(true);
+            held_ = true;
+        }
+        return 0;
+    }
+    bool Held() const { return held_; }
+
+private:
+    uint32_t blocks_ = 0;
+    bool held_ = false;
 };
 
 class TrackScreenPicture : public ::testing::TestWithParam<PictureCase>
@@ -115,6 +144,25 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
         song.SetModified(true);
         EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_CLOSE, 0, 0), 0);
     }
+    BlockHold hold;
+    TSpecificFunctor<BlockHold> holdHook(&hold, &BlockHold::OnBlock);
+    if (c.playing) {
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        // Enter plays the song from the cursor's bar; the count of mixed blocks starts with it.
+        app.MsgProc(app.GetWindow(), WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        app.MsgProc(app.GetWindow(), WM_KEYUP, VK_RETURN, 0);
+        ASSERT_TRUE(GetSongTransport().IsPlaying());
+        GetSoundDriver().SetMixHook(&holdHook);
+        for (int frame = 0; frame < 1000 && !hold.Held(); ++frame) {
+            SDL_Delay(10);
+            ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        }
+        ASSERT_TRUE(hold.Held()) << "the song was mixed";
+        // The meters settle on the last block mixed.
+        for (int frame = 0; frame < 30; ++frame)
+            ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    }
     // The pulses start with the first frame; the picture shows them half way through their period, and the
     // backdrop a sixth of a turn on.
     ASSERT_EQ(app.Render3DEnvironment(), S_OK);
@@ -129,6 +177,11 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     ASSERT_EQ(app.height, c.height);
     ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/app/reference/track_screen_" + c.name + ".png",
                            app.width, app.height, app.lastFrame);
+    if (c.playing) {
+        GetSoundDriver().SetMixHook(nullptr);
+        GetSoundDriver().SetPaused(false);
+        GetSongTransport().Stop(true);
+    }
     arranger->GetSelection().Clear();
     // The program ends as it does on a close, releasing the song's clips.
     song.SetModified(false);
@@ -143,10 +196,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
                                            PictureCase{"1280x960", 1, 1280, 960, false},
                                            PictureCase{"backdrop_1024x768", 0, 1024, 768, true},
                                            PictureCase{"zoom50_1024x768", 0, 1024, 768, false, 50},
-                                           PictureCase{"quit_question_1024x768", 0, 1024, 768, false, 100, true}),
+                                           PictureCase{"quit_question_1024x768", 0, 1024, 768, false, 100, true},
+                                           PictureCase{"playing_1024x768", 0, 1024, 768, false, 100, false, true}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
                              return std::string("At") + (info.param.resolution ? "1280" : "1024") +
                                     (info.param.backdrop ? "WithBackdrop" : "") +
                                     (info.param.zoom != 100 ? "AtZoom" + std::to_string(info.param.zoom) : "") +
-                                    (info.param.quitQuestion ? "AskingToQuit" : "");
+                                    (info.param.quitQuestion ? "AskingToQuit" : "") +
+                                    (info.param.playing ? "Playing" : "");
                          });
