@@ -861,8 +861,13 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
         const bool left = starts("ConfigArrowLeft") || starts("NumArrowLeft");
         triangle(left ? cx - r * 1.2f : cx + r * 1.2f, left ? cx + r * 0.8f : cx - r * 0.8f);
     } else if (starts("TrackRowReset")) {
-        line(cx - r, cy - r, cx + r, cy + r);
-        line(cx + r, cy - r, cx - r, cy + r);
+        // Only a few rows high (it fits the gap under the header at the smallest zoom): the cross takes them all.
+        const float k = h * 0.36f;
+        auto thin = [&](float x0, float y0, float x1, float y1) {
+            c.Fill(InsideOf(Capsule{x0, y0, x1, y1, 0.55f}), Solid(ink));
+        };
+        thin(cx - k, cy - k, cx + k, cy + k);
+        thin(cx + k, cy - k, cx - k, cy + k);
     } else if (starts("FileBack") || starts("FileForward")) {
         // The file browser's buttons: arrows, a list of lines for the name sort, a clock for the time sort.
         const float d = starts("FileBack") ? -1.0f : 1.0f;
@@ -883,6 +888,104 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
     } else {
         DrawStudioSymbol(c, spec, ink, cx, cy, r, t);
     }
+}
+
+// ---- The track screen's mends: slider tracks, the output mute, the dialog's buttons --------------------------
+
+// The bottom bar's sliders draw only their thumbs, so the bar's ground carries the track each thumb runs along:
+// a recessed slot as long as the slider's whole travel (thumb included), leaning as the thumb does, with a light
+// mark at either end. Left ends and centre lines in design pixels of the bar, with the sliders' length; the
+// ground lies 43 pixels below the bar's own top, where the sliders are placed from.
+struct SliderTrack
+{
+    float left, centreY;
+};
+constexpr SliderTrack kBottomBarSliders[] = {{184, 63}, {342, 63}, {602, 63}, {752, 63}};
+constexpr float kBottomBarSliderLength = 71.0f;
+constexpr float kBottomBarGroundY = 43.0f;
+constexpr float kAngledThumbWidth = 14.0f;
+
+void DrawSliderTracks(Canvas& c, float scale)
+{
+    const float halfHeight = 3.0f * scale;
+    const float lean = kAngledThumbWidth * 0.35f * scale * (2.0f * halfHeight) / (16.0f * scale);
+    for (const SliderTrack& track : kBottomBarSliders) {
+        const float x0 = track.left * scale;
+        const float x1 = (track.left + kBottomBarSliderLength) * scale;
+        const float centre = (track.centreY - kBottomBarGroundY) * scale;
+        const float top = centre - halfHeight;
+        const float bottom = centre + halfHeight;
+        // The slot: its upper edge shifted right by the lean, as the thumb's is.
+        auto inSlot = [&](float x, float y) {
+            if (y < top || y > bottom)
+                return false;
+            const float shift = lean * (bottom - y) / (bottom - top);
+            return x >= x0 + shift && x <= x1 - lean + shift;
+        };
+        c.Fill(inSlot, Solid(Rgb(0x0C0E11)));
+        // Its lower lip catches the light, so it reads as cut into the bar.
+        c.Fill([&](float x, float y) { return inSlot(x, y) && y > bottom - std::max(1.0f, scale); },
+               Solid(Rgb(0x5A6270)));
+        for (const float end : {x0 + lean * 0.5f, x1 - lean * 0.5f})
+            c.Fill(InsideOf(Capsule{end, top - 2.0f * scale, end, bottom + 2.0f * scale, std::max(0.6f, 0.6f * scale)}),
+                   Solid(kOverEdge));
+    }
+}
+
+// The output mute: a slim plate in the lower rows of its box, so the bar number above it stays readable; a
+// speaker with its sound while the output plays (off), red with the speaker crossed out while it is muted (on).
+void DrawMuteButton(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const Box plate{0.5f, h * 0.5f, w - 0.5f, h - 0.5f, 3.0f * scale};
+    if (spec.state == "coll") {
+        c.Mask(InsideOf(plate));
+        return;
+    }
+    const bool muted = spec.state == "on";
+    const float s = std::max(1.0f, scale);
+    c.Fill(InsideOf(plate), Solid(muted ? Rgb(0x3A1010) : spec.state == "over" ? kOverEdge : kFrame));
+    const Box face = plate.Inset(s);
+    c.Fill(InsideOf(face), muted ? Vertical(kCloseDownTop, kCloseDownBottom, face.top, face.bottom)
+                                 : Vertical(kFaceTop, kFaceBottom, face.top, face.bottom));
+    const Colour ink = muted ? Rgb(0xFFFFFF) : kSymbol;
+    const float cy = (face.top + face.bottom) * 0.5f;
+    const float r = (face.bottom - face.top) * 0.38f;
+    const float cx = w * 0.4f;
+    // The speaker: a small box and its cone.
+    c.Fill(InsideOf(Box{cx - r * 1.3f, cy - r * 0.45f, cx - r * 0.5f, cy + r * 0.45f, 0}), Solid(ink));
+    c.Fill(InsideOf(Triangle{{cx - r * 0.6f, cx + r * 0.3f, cx + r * 0.3f}, {cy, cy - r, cy + r}}), Solid(ink));
+    const float t = std::max(0.5f, 0.5f * scale);
+    if (muted) {
+        c.Fill(InsideOf(Capsule{cx + r * 0.8f, cy - r * 0.7f, cx + r * 2.1f, cy + r * 0.7f, t}), Solid(ink));
+        c.Fill(InsideOf(Capsule{cx + r * 0.8f, cy + r * 0.7f, cx + r * 2.1f, cy - r * 0.7f, t}), Solid(ink));
+    } else {
+        for (const float radius : {r * 1.0f, r * 1.8f})
+            c.Fill([&](float x, float y) {
+                const float d = std::hypot(x - (cx + r * 0.3f), y - cy);
+                return x > cx + r * 0.5f && d <= radius && d >= radius - 2.0f * t;
+            }, Solid(ink));
+    }
+}
+
+// The dialog's three buttons: each sprite is the size the dialog places, the face inside it sized and placed so
+// the three line up around their captions (the first caption ends near its right side, the second starts near
+// its left side, the third is centred and sits higher): equal faces, the first two mirrored, the third centred
+// below them on its caption. Boxes in design pixels of the 150 x 24 sprite.
+void DrawDialogButton(Canvas& c, const SpriteSpec& spec, float scale)
+{
+    auto starts = [&](const char* prefix) { return spec.name.rfind(prefix, 0) == 0; };
+    const bool third = starts("PopUpCancel2") || starts("PopUp_Cancel2");
+    const bool first = starts("PopUpConfirm");
+    const float left = first ? 40.0f : 19.0f;
+    const float top = third ? 0.0f : 3.0f;
+    const Box face{left * scale + 0.5f, top * scale + 0.5f, (left + 110.0f) * scale - 0.5f,
+                   (top + 16.0f) * scale - 0.5f, 4.0f * scale};
+    if (spec.state == "coll")
+        c.Mask(InsideOf(face));
+    else
+        RaisedFace(c, face, spec.state);
 }
 
 // The ground of the top and bottom bars: a dark panel with a light edge on the side that meets the grid.
@@ -1428,6 +1531,13 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawStudioGround(c, scale);
     else if (spec.kind == "barground")
         DrawBarGround(c, spec);
+    else if (spec.kind == "slidersbar") {
+        DrawBarGround(c, spec);
+        DrawSliderTracks(c, scale);
+    } else if (spec.kind == "mute")
+        DrawMuteButton(c, spec, scale);
+    else if (spec.kind == "dialogbutton")
+        DrawDialogButton(c, spec, scale);
     else if (spec.kind == "rowhead")
         DrawRowHeadPiece(c, spec);
     else if (spec.kind == "gauge")

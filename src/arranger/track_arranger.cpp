@@ -346,6 +346,11 @@ uint32_t cTrackArranger::OnMuteButton(void*, void*)
 {
     const bool muted = GetSoundDriver().ToggleMute() != 0;
     muteButton_->SetFlags(BUTTON_PULSING, muted);
+    // Muted, it shows its muted face whatever the pulse and the mouse: the pulse alone can look like playing.
+    if (muted)
+        muteButton_->SetSprites("MuteOn", nullptr, "MuteOn", "MuteColl");
+    else
+        muteButton_->SetSprites("MuteOff", nullptr, "MuteOver", "MuteColl");
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The track screen as the program draws it at both screen sizes, compared with stored pictures in
 // tests/app/reference/ (PULSEMILL_UPDATE_REFERENCE set writes them instead): the demo song on the grid, a
 // selected clip, the cursor, a marked range and the bar header over the demo song; once more with the 3D backdrop
-// turning behind the grid.
+// turning behind the grid, at the smallest zoom, with the quit question asked, and while the song plays (the
+// play position and the meters).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,13 +11,17 @@
 
 #include "app/my_d3d_application.h"
 #include "arranger/track_arranger.h"
-#include "arranger/track_grid.h"
-#include "audio/sound_clip_que.h"
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/language_table_fixture.h"
+#include "core/text_manager.h"
+#include "core/tfunctor.h"
+#include "audio/sound_driver.h"
+#include "song/song_transport.h"
+#include "platform/window/virtual_keys.h"
+#include <SDL.h>
 #include "gfx/sprite_manager.h"
 #include "platform/d3d9/d3d9_gl.h"
 #include "platform/time/timer.h"
@@ -62,6 +67,31 @@ struct PictureCase
     int width;
     int height;
     bool backdrop; // the backdrop's setting on, with its mesh in the program folder
+    int zoom = 100;
+    bool quitQuestion = false; // a close request with unsaved changes has asked the quit question
+    bool playing = false;      // the demo song plays, held after a set number of mixed blocks
+};
+
+// Holds the sound driver once the song has been mixed for so many blocks, so that the play position and what
+// the meters read are the same in every run, however fast the sound output takes the buffers.
+class BlockHold
+{
+public:
+    static constexpr uint32_t kBlocks = 44; // 2.2 seconds of the song
+
+    uint32_t OnBlock(void*, void*)
+    {
+        if (++blocks_ >= kBlocks && !held_) {
+            GetSoundDriver().SetPaused(true);
+            held_ = true;
+        }
+        return 0;
+    }
+    bool Held() const { return held_; }
+
+private:
+    uint32_t blocks_ = 0;
+    bool held_ = false;
 };
 
 class TrackScreenPicture : public ::testing::TestWithParam<PictureCase>
@@ -73,13 +103,13 @@ protected:
         SetTimeSource(StillClock);
     }
     void TearDown() override { SetTimeSource(nullptr); }
-    // The program's folder as the program sees it (the skin, the plug-ins, their samples and the demo song), and
-    // the settings that start it on the demo song at the case's size.
+    // The program's folder as the program sees it (the skin, the plug-ins, their samples, the demo song and the
+    // texts), and the settings that start it on the demo song at the case's size.
     static void MakeProgramFolder(const PictureCase& c)
     {
         WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
                        ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
-        for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
+        for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS", "Language"})
             std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
                                                       TestFolder() + folder);
         if (c.backdrop)
@@ -90,6 +120,7 @@ protected:
         GetPrefVal(SETTING_BPP)->value = 1; // a 32-bit back buffer keeps every colour exact
         GetPrefVal(SETTING_LOAD_DEMO_SONG)->value = 1;
         GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
+        GetPrefVal(SETTING_DEFAULT_ZOOM)->value = c.zoom;
     }
 };
 
@@ -99,6 +130,10 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
 {
     const PictureCase& c = GetParam();
     MakeProgramFolder(c);
+    // The texts as a user reads them, from the language table now in the folder.
+    GlobalScope& scope = GetGlobalScope();
+    TextManager* savedTexts = scope.textManager;
+    scope.textManager = new TextManager("English");
     PictureApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     SongData& song = GetSongData();
@@ -112,6 +147,29 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
                 arranger->GetSelection().SelectClipAt(track, bar);
     arranger->SetCursor(6, 9);
     arranger->SetRangeEnds(3, 5);
+    if (c.quitQuestion) {
+        song.SetModified(true);
+        EXPECT_EQ(app.MsgProc(app.GetWindow(), WM_CLOSE, 0, 0), 0);
+    }
+    BlockHold hold;
+    TSpecificFunctor<BlockHold> holdHook(&hold, &BlockHold::OnBlock);
+    if (c.playing) {
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        // Enter plays the song from the cursor's bar; the count of mixed blocks starts with it.
+        app.MsgProc(app.GetWindow(), WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        app.MsgProc(app.GetWindow(), WM_KEYUP, VK_RETURN, 0);
+        ASSERT_TRUE(GetSongTransport().IsPlaying());
+        GetSoundDriver().SetMixHook(&holdHook);
+        for (int frame = 0; frame < 1000 && !hold.Held(); ++frame) {
+            SDL_Delay(10);
+            ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+        }
+        ASSERT_TRUE(hold.Held()) << "the song was mixed";
+        // The meters settle on the last block mixed.
+        for (int frame = 0; frame < 30; ++frame)
+            ASSERT_EQ(app.Render3DEnvironment(), S_OK);
+    }
     // The pulses start with the first frame; the picture shows them half way through their period, and the
     // backdrop a sixth of a turn on.
     ASSERT_EQ(app.Render3DEnvironment(), S_OK);
@@ -126,20 +184,33 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     ASSERT_EQ(app.height, c.height);
     ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/app/reference/track_screen_" + c.name + ".png",
                            app.width, app.height, app.lastFrame);
+    if (c.playing) {
+        GetSoundDriver().SetMixHook(nullptr);
+        GetSoundDriver().SetPaused(false);
+        GetSongTransport().Stop(true);
+    }
     arranger->GetSelection().Clear();
     // The program ends as it does on a close, releasing the song's clips.
     song.SetModified(false);
     PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run(), 0);
+    delete scope.textManager;
+    scope.textManager = savedTexts;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
                          ::testing::Values(PictureCase{"1024x768", 0, 1024, 768, false},
                                            PictureCase{"1280x960", 1, 1280, 960, false},
-                                           PictureCase{"backdrop_1024x768", 0, 1024, 768, true}),
+                                           PictureCase{"backdrop_1024x768", 0, 1024, 768, true},
+                                           PictureCase{"zoom50_1024x768", 0, 1024, 768, false, 50},
+                                           PictureCase{"quit_question_1024x768", 0, 1024, 768, false, 100, true},
+                                           PictureCase{"playing_1024x768", 0, 1024, 768, false, 100, false, true}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
                              return std::string("At") + (info.param.resolution ? "1280" : "1024") +
-                                    (info.param.backdrop ? "WithBackdrop" : "");
+                                    (info.param.backdrop ? "WithBackdrop" : "") +
+                                    (info.param.zoom != 100 ? "AtZoom" + std::to_string(info.param.zoom) : "") +
+                                    (info.param.quitQuestion ? "AskingToQuit" : "") +
+                                    (info.param.playing ? "Playing" : "");
                          });
 
 // The plug-in editor as the program draws it at both screen sizes, open on the demo song's first clip: the
