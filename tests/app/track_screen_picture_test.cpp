@@ -18,6 +18,7 @@
 #include "core/language_table_fixture.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
+#include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
 #include "song/song_transport.h"
 #include "platform/window/virtual_keys.h"
