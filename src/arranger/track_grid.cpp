@@ -49,6 +49,7 @@
 #include "media/file_manager.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
+#include "platform/time/timer.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -932,6 +933,14 @@ void TrackGrid::DrawBackdrop()
             backdrop_->SetPaused(false);
         backdropHidden_ = 0;
         RenderBackdrop();
+        // It turns about a pixel a second: a whole frame a few times a second shows that, where a whole frame
+        // every frame would keep the idle program redrawing the screen.
+        if (backdrop_->HasMesh()) {
+            const uint32_t now = timeGetTime();
+            if (static_cast<int32_t>(now - backdropFrameDue_) >= 0)
+                backdropFrameDue_ = now + kBackdropFrameMs;
+            GetGlobalScope().frameDemand.RequestFrameAt(backdropFrameDue_);
+        }
         return;
     }
     // Hidden, it stands still, so that it goes on from the same turn when it shows again.

@@ -163,6 +163,8 @@ private:
     // TODO(wire): cSoundClipArchive (panel 1), built by Build.
     Background3D* backdrop_ = nullptr;  // owned
     uint8_t backdropHidden_ = 0;        // paused by the frame because it was not drawn
+    static constexpr uint32_t kBackdropFrameMs = 250;
+    uint32_t backdropFrameDue_ = 0;     // when the backdrop's turn next asks for a whole frame
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;

@@ -16,7 +16,6 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/language_table_fixture.h"
-#include "core/text_manager.h"
 #include "core/tfunctor.h"
 #include "audio/sound_clip_que.h"
 #include "audio/sound_driver.h"
@@ -104,13 +103,13 @@ protected:
         SetTimeSource(StillClock);
     }
     void TearDown() override { SetTimeSource(nullptr); }
-    // The program's folder as the program sees it (the skin, the plug-ins, their samples, the demo song and the
-    // texts), and the settings that start it on the demo song at the case's size.
+    // The program's folder as the program sees it (the skin, the plug-ins, their samples and the demo song), and
+    // the settings that start it on the demo song at the case's size.
     static void MakeProgramFolder(const PictureCase& c)
     {
         WriteWholeFile(TestFolder() + "Scripts/AppSettings.script",
                        ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Scripts/AppSettings.script"));
-        for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS", "Language"})
+        for (const char* folder : {"Bitmaps", "plugins", "Samples", "DEMO SONGS"})
             std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder,
                                                       TestFolder() + folder);
         if (c.backdrop)
@@ -131,10 +130,8 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
 {
     const PictureCase& c = GetParam();
     MakeProgramFolder(c);
-    // The texts as a user reads them, from the language table now in the folder.
-    GlobalScope& scope = GetGlobalScope();
-    TextManager* savedTexts = scope.textManager;
-    scope.textManager = new TextManager("English");
+    // The texts as a user reads them: the shipped language table, a copy of the test's own.
+    ScopedLanguageTable texts(ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
     PictureApp app;
     ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
     SongData& song = GetSongData();
@@ -195,8 +192,6 @@ TEST_P(TrackScreenPicture, MatchesTheStoredPicture)
     song.SetModified(false);
     PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.Run(), 0);
-    delete scope.textManager;
-    scope.textManager = savedTexts;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TrackScreenPicture,
