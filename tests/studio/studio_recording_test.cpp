@@ -271,6 +271,17 @@ TEST_F(StudioCDTest, TheImageIsListedPlayedAndAStretchOfItGrabbedSampleForSample
     PressBar(BAR_SONG_END);
     PressBar(SAMPLE_BAR_PLAY);
     ASSERT_TRUE(Capture().IsCDPlaying());
+    // Fast forward winds while it is held and stops when it is let go.
+    cInterfaceObject* forward = Bar().GetButton(BAR_FAST_FORWARD);
+    Play({{InputStep::MOVE, static_cast<int>(forward->x + forward->width / 2),
+           static_cast<int>(forward->y + forward->height / 2)},
+          {InputStep::PRESS_LEFT}});
+    EXPECT_TRUE(Capture().IsCDWinding());
+    Play({{InputStep::RELEASE_LEFT}});
+    EXPECT_FALSE(Capture().IsCDWinding());
+    PressBar(BAR_SONG_START);
+    PressBar(BAR_SONG_END);
+    EXPECT_EQ(Capture().GetCDPlayer()->GetCurrentTrack(), 2);
     EXPECT_TRUE(Bar().GetButton(SAMPLE_BAR_PLAY)->HasFlags(BUTTON_STATUS_SHOWN));
     ASSERT_TRUE(FramesUntil(5s, [&] { return CDFrames() >= 38; }));
     EXPECT_EQ(Studio().GetCDDisplay()->currentTrack, 2);
