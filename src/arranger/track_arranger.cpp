@@ -59,6 +59,7 @@
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
 #include "song/load_save.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_button.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
@@ -1550,8 +1551,9 @@ void cTrackArranger::ResetSong()
     GetPluginManager().BroadcastSamplesChanged();
     if (MasterFX* master = GetMasterFX())
         master->ClearItems();
-    // TODO(wire): the sample studio's chain emptied (FXChain::ClearItems), cFileManager::ResetProfileBoxes and
-    // cSoundClipArchive::RefreshPaletteList
+    if (cSampleStudio* studio = parentGrid_ ? parentGrid_->GetSampleStudio() : nullptr)
+        studio->GetStudioChain().ClearItems();
+    // TODO(wire): cFileManager::ResetProfileBoxes and cSoundClipArchive::RefreshPaletteList
     if (scope.undoManager)
         scope.undoManager->Clear();
     ResetView();

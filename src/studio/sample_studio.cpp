@@ -21,6 +21,7 @@
 #include "gfx/font.h"
 #include "platform/capture/capture.h"
 #include "song/sample_palette.h"
+#include "song/song_data.h"
 #include "studio/ss_list_control.h"
 #include "studio/track_sample_bottom_bar.h"
 #include "ui/interface_button.h"
@@ -116,6 +117,8 @@ cSampleStudio::cSampleStudio(cInterfaceObject* parentObject) : cRavoUtility(pare
     ReadZoomLayout();
 
     tap_ = std::make_unique<TSpecificFunctor<cSampleStudio>>(this, &cSampleStudio::MixPlayback);
+    songCleared_ = std::make_unique<TSpecificFunctor<cSampleStudio>>(this, &cSampleStudio::OnSongCleared);
+    GetSongData().AddClearListener(songCleared_.get());
     // The chain list's fixed row in the studio shows this chain; the editor borrows its slots for it.
     if (cFXChainList* list = GetPluginManager().GetChainList())
         list->SetStudioChain(&studioChain_);
@@ -254,6 +257,7 @@ cSampleStudio::~cSampleStudio()
     if (SoundDriver* driver = FindSoundDriver())
         if (driver->GetMixHook() == tap_.get())
             driver->SetMixHook(nullptr);
+    GetSongData().RemoveClearListener(songCleared_.get());
     stopping_.store(true);
     if (worker_.joinable())
         worker_.join();
@@ -434,6 +438,15 @@ void cSampleStudio::ShowABState()
 {
     if (abButton_)
         abButton_->SetState(wavePanel_->aIsCurrent ? BUTTON_OFF : BUTTON_ON, STATE_SILENT);
+}
+
+uint32_t cSampleStudio::OnSongCleared(void*, void*)
+{
+    // The history list's entry may be among the samples that go; the panel keeps its own copy.
+    if (historyList_)
+        historyList_->currentEntry = recording_.get();
+    ClearSamplePalette();
+    return 0;
 }
 
 uint32_t cSampleStudio::OnHorizontalScroll(void*, void*)

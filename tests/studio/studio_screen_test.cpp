@@ -28,6 +28,7 @@
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
 #include "song/sample_palette.h"
+#include "song/song_data.h"
 #include "studio/sample_studio.h"
 #include "studio/ss_list_control.h"
 #include "studio/track_sample_bottom_bar.h"
@@ -203,6 +204,19 @@ TEST_F(StudioScreenTest, TheStretchSliderAndButtonStretchTheSelectionThroughAJob
     EXPECT_LT(Panel().GetFrameCount(), kToneFrames);
     EXPECT_TRUE(Studio().HasUnsavedChanges());
     CloseDialog();
+}
+
+TEST_F(StudioScreenTest, EmptyingTheSongForALoadEmptiesTheSamplePaletteButNotThePanel)
+{
+    Samples().AddSample(Tone("Samples\\Tone.wav"));
+    OpenStudio();
+    LoadFromHistory(0);
+    ASSERT_NE(Studio().GetHistoryList()->currentEntry, nullptr);
+    GetSongData().ClearAll();
+    EXPECT_EQ(Samples().GetCount(), 0);
+    EXPECT_EQ(Studio().GetHistoryList()->currentEntry, nullptr) << "the list no longer points at the sample";
+    EXPECT_EQ(Panel().GetFrameCount(), kToneFrames) << "the panel keeps its own copy";
+    GridFrames(2);
 }
 
 // The studio as a user sees it: a stereo sample with a selection, at both screen sizes.
