@@ -611,6 +611,10 @@ void cSampleStudio::OnPanelClosed()
         if (driver->GetMixHook() == tap_.get())
             driver->SetMixHook(nullptr);
     }
+    // A recording still running ends first (its sample waits for the next opening): while it runs the bar
+    // lets only Record through, so the input could not be switched off.
+    if (IsCaptureActive())
+        captureManager_->ToggleRecording();
     if (bottomBar_)
         bottomBar_->ReleaseSource();
 }

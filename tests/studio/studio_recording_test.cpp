@@ -159,6 +159,19 @@ TEST_F(StudioRecordingTest, ARecordingPastTheLengthLimitStopsKeepsTheLimitAndSay
     CloseDialog();
 }
 
+TEST_F(StudioRecordingTest, ClosingTheStudioWhileRecordingEndsTheRecordingAndSwitchesTheInputOff)
+{
+    OpenStudio();
+    PressBar(SAMPLE_BAR_EAR);
+    PressBar(SAMPLE_BAR_RECORD);
+    ASSERT_TRUE(Studio().IsCaptureActive());
+    grid_->SetPanel(PANEL_NONE, false);
+    EXPECT_FALSE(Studio().IsCaptureActive());
+    EXPECT_EQ(Capture().GetCapture()->GetCurrentSource(), CAPTURE_SOURCE_NONE);
+    EXPECT_FALSE(Bar().GetButton(SAMPLE_BAR_EAR)->HasFlags(BUTTON_STATUS_SHOWN));
+    GridFrames(2);
+}
+
 // The line input from SDL's disk driver, which reads a known signal from a file.
 class StudioLineInTest : public StudioRecordingTest
 {
