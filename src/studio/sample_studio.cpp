@@ -1,4 +1,11 @@
-// cSampleStudio: the screen's parts, the hand-over of a job's result and playback.
+// cSampleStudio: the screen's parts, its frame and commands, the hand-over of a job's result, playback and
+// recordings.
+//
+// Index:
+//   [SECTION] Building the screen
+//   [SECTION] Frame and messages
+//   [SECTION] Opening, closing and the discard question
+//   [SECTION] Jobs' results, playback and recordings
 #include "studio/sample_studio.h"
 
 #include <algorithm>
@@ -653,6 +660,10 @@ uint32_t cSampleStudio::OnKeepAnswer(void*, void*)
     pendingPanel_ = 0;
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Jobs' results, playback and recordings
+// ---------------------------------------------------------------------------------------------------------------
 
 bool cSampleStudio::JoinFinishedWorker()
 {
