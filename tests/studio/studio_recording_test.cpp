@@ -31,6 +31,7 @@
 #include "ui/interface_button.h"
 #include "ui/interface_cd_display.h"
 #include "ui/interface_dialog.h"
+#include "ui/interface_slider.h"
 
 namespace {
 
@@ -218,6 +219,22 @@ TEST_F(StudioLineInTest, TheLineInputComesIntoTheStudioAtItsLengthAndLevel)
         ASSERT_EQ(got[i], signal_[i]) << "value " << i;
     for (size_t i = signal_.size(); i < got.size(); ++i)
         ASSERT_EQ(got[i], 0) << "silence after the file's end, value " << i;
+}
+
+TEST_F(StudioLineInTest, TheGainSliderSetsTheLevelTheInputRecordsAt)
+{
+    OpenStudio();
+    PressBar(SAMPLE_BAR_LINE);
+    Bar().GetGainSlider()->SetValue(50.0f, 0);
+    EXPECT_DOUBLE_EQ(Capture().GetCapture()->GetSourceRow(CAPTURE_SOURCE_LINE_IN).gain, 0.5);
+    PressBar(SAMPLE_BAR_RECORD);
+    ASSERT_TRUE(FramesUntil(5s, [&] { return Capture().GetCapture()->GetCapturedBytes() >= signal_.size() * 2; }));
+    PressBar(SAMPLE_BAR_RECORD);
+    GridFrames(2);
+    const std::vector<int16_t> got = PanelPcm(Panel());
+    ASSERT_GE(got.size(), signal_.size());
+    for (size_t i = 0; i < signal_.size(); ++i)
+        ASSERT_EQ(got[i], static_cast<int16_t>(signal_[i] * 0.5f)) << "value " << i;
 }
 
 TEST_F(StudioLineInTest, ADeviceRemovedMidRecordingKeepsWhatWasRecorded)
