@@ -1,8 +1,11 @@
 // The sample studio on the root screen at 1024 x 768 on Mesa, with a minute of stereo loaded: the process job's
 // rendering of the whole minute through a studio chain of four feedback delays (their tails rung out), in real
-// time a call; and the CPU time of one frame of the screen with a selection shown.
+// time a call; the CPU time of one frame of the screen with a selection shown; and the slowest frame while the
+// process job runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -142,5 +145,44 @@ void StudioScreenFrame(benchmark::State& state)
     Frames(state, [&grid] { grid.Render(0.0f, 0.0f); });
 }
 BENCHMARK(StudioScreenFrame)->Unit(benchmark::kMillisecond);
+
+// Frames while the process job renders the minute on its worker: the slowest frame of the job, undone after.
+void StudioFramesWhileProcessing(benchmark::State& state)
+{
+    StudioScreen& screen = TheStudio();
+    if (!screen.Ready()) {
+        state.SkipWithError("no device, no skin, no studio or no delay");
+        return;
+    }
+    TrackGrid& grid = screen.Grid();
+    cSampleStudio& studio = screen.Studio();
+    UndoManager& undo = *GetGlobalScope().undoManager;
+    double slowest = 0.0;
+    double handOver = 0.0;
+    int frames = 0;
+    grid.Render(0.0f, 0.0f);
+    Frames(state, [&] {
+        studio.StartProcessThread();
+        while (studio.GetJobState() != kJobIdle) {
+            const bool running = studio.GetJobState() == kJobRunning;
+            const auto start = std::chrono::steady_clock::now();
+            grid.Render(0.0f, 0.0f);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            // The frame that takes the result over commits and draws the new sample: counted apart.
+            if (running && studio.GetJobState() == kJobRunning)
+                slowest = std::max(slowest, took.count());
+            else
+                handOver = std::max(handOver, took.count());
+            ++frames;
+        }
+        undo.Undo();
+        // The sample as it was is drawn again before the next job: that frame belongs to the undo.
+        grid.Render(0.0f, 0.0f);
+    });
+    state.counters["slowest frame ms"] = slowest;
+    state.counters["hand-over frame ms"] = handOver;
+    state.counters["frames a job"] = static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(StudioFramesWhileProcessing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

@@ -669,8 +669,8 @@ void DrawDiscSegment(Canvas& c)
 
 // [SECTION] The sample studio's own pieces
 
-// The studio's symbols: the zoom buttons' minus, restore and plus, the preview arrow, the input sources (an ear,
-// a disc, a jack plug, a microphone) and Record's dot.
+// The studio's symbols: the zoom buttons' minus, restore and plus, the preview arrow, the input sources
+// (headphones for what the program plays, a disc, a jack plug, a microphone) and Record's dot.
 void DrawStudioSymbol(Canvas& c, const SpriteSpec& spec, const Colour& ink, float cx, float cy, float r, float t)
 {
     auto starts = [&](const char* prefix) { return spec.name.rfind(prefix, 0) == 0; };
@@ -697,8 +697,13 @@ void DrawStudioSymbol(Canvas& c, const SpriteSpec& spec, const Colour& ink, floa
     } else if (starts("RightArrow")) {
         c.Fill(InsideOf(Triangle{{cx - r * 0.7f, cx - r * 0.7f, cx + r}, {cy - r, cy + r, cy}}), Solid(ink));
     } else if (starts("MainSampleEar")) {
-        ring(cx, cy - r * 0.2f, r * 0.8f);
-        line(cx + r * 0.55f, cy + r * 0.3f, cx, cy + r);
+        // Headphones: the band's upper arc and a cup at each end.
+        c.Fill([&](float x, float y) {
+            const float d = std::hypot(x - cx, y - (cy + r * 0.2f));
+            return y <= cy + r * 0.2f && d <= r * 1.1f && d >= r * 1.1f - 2.0f * t;
+        }, Solid(ink));
+        c.Fill(InsideOf(Box{cx - r * 1.25f, cy, cx - r * 0.65f, cy + r, t}), Solid(ink));
+        c.Fill(InsideOf(Box{cx + r * 0.65f, cy, cx + r * 1.25f, cy + r, t}), Solid(ink));
     } else if (starts("MainSampleCD")) {
         ring(cx, cy, r * 1.1f);
         c.Fill(InsideOf(Circle{cx, cy, t * 1.4f}), Solid(ink));

@@ -60,6 +60,7 @@
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
 #include "song/load_save.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_button.h"
 #include "ui/interface_dialog.h"
 #include "ui/interface_global.h"
@@ -1586,7 +1587,9 @@ void cTrackArranger::ResetSong()
         master->ClearItems();
     if (cFileManager* files = GetFileManager())
         files->ResetProfileBoxes();
-    // TODO(wire): the sample studio's chain emptied (FXChain::ClearItems) and cSoundClipArchive::RefreshPaletteList
+    if (cSampleStudio* studio = parentGrid_ ? parentGrid_->GetSampleStudio() : nullptr)
+        studio->GetStudioChain().ClearItems();
+    // TODO(wire): cSoundClipArchive::RefreshPaletteList
     if (scope.undoManager)
         scope.undoManager->Clear();
     ResetView();

@@ -193,8 +193,8 @@ void SongData::ClearAll()
     std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->StopAll(nullptr);
-    // TODO(wire): cSoundClipArchive registers its ClearClipPalette (clip palette and undo history), the sample
-    // studio ClearSamplePalette (sample palette) and cFileManager ResetProfileBoxes, through AddClearListener.
+    // TODO(wire): cSoundClipArchive registers its ClearClipPalette (clip palette and undo history) and
+    // cFileManager ResetProfileBoxes, through AddClearListener.
     for (TFunctor* listener : clearListeners_)
         listener->Call(this, nullptr);
 }

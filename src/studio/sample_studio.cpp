@@ -1,4 +1,11 @@
-// cSampleStudio: the screen's parts, the hand-over of a job's result and playback.
+// cSampleStudio: the screen's parts, its frame and commands, the hand-over of a job's result, playback and
+// recordings.
+//
+// Index:
+//   [SECTION] Building the screen
+//   [SECTION] Frame and messages
+//   [SECTION] Opening, closing and the discard question
+//   [SECTION] Jobs' results, playback and recordings
 #include "studio/sample_studio.h"
 
 #include <algorithm>
@@ -21,6 +28,7 @@
 #include "gfx/font.h"
 #include "platform/capture/capture.h"
 #include "song/sample_palette.h"
+#include "song/song_data.h"
 #include "studio/ss_list_control.h"
 #include "studio/track_sample_bottom_bar.h"
 #include "ui/interface_button.h"
@@ -116,6 +124,8 @@ cSampleStudio::cSampleStudio(cInterfaceObject* parentObject) : cRavoUtility(pare
     ReadZoomLayout();
 
     tap_ = std::make_unique<TSpecificFunctor<cSampleStudio>>(this, &cSampleStudio::MixPlayback);
+    songCleared_ = std::make_unique<TSpecificFunctor<cSampleStudio>>(this, &cSampleStudio::OnSongCleared);
+    GetSongData().AddClearListener(songCleared_.get());
     // The chain list's fixed row in the studio shows this chain; the editor borrows its slots for it.
     if (cFXChainList* list = GetPluginManager().GetChainList())
         list->SetStudioChain(&studioChain_);
@@ -254,6 +264,7 @@ cSampleStudio::~cSampleStudio()
     if (SoundDriver* driver = FindSoundDriver())
         if (driver->GetMixHook() == tap_.get())
             driver->SetMixHook(nullptr);
+    GetSongData().RemoveClearListener(songCleared_.get());
     stopping_.store(true);
     if (worker_.joinable())
         worker_.join();
@@ -436,6 +447,15 @@ void cSampleStudio::ShowABState()
         abButton_->SetState(wavePanel_->aIsCurrent ? BUTTON_OFF : BUTTON_ON, STATE_SILENT);
 }
 
+uint32_t cSampleStudio::OnSongCleared(void*, void*)
+{
+    // The history list's entry may be among the samples that go; the panel keeps its own copy.
+    if (historyList_)
+        historyList_->currentEntry = recording_.get();
+    ClearSamplePalette();
+    return 0;
+}
+
 uint32_t cSampleStudio::OnHorizontalScroll(void*, void*)
 {
     wavePanel_->ScrollHorizontal(horizontalBar_->value);
@@ -598,6 +618,10 @@ void cSampleStudio::OnPanelClosed()
         if (driver->GetMixHook() == tap_.get())
             driver->SetMixHook(nullptr);
     }
+    // A recording still running ends first (its sample waits for the next opening): while it runs the bar
+    // lets only Record through, so the input could not be switched off.
+    if (IsCaptureActive())
+        captureManager_->ToggleRecording();
     if (bottomBar_)
         bottomBar_->ReleaseSource();
 }
@@ -636,6 +660,10 @@ uint32_t cSampleStudio::OnKeepAnswer(void*, void*)
     pendingPanel_ = 0;
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Jobs' results, playback and recordings
+// ---------------------------------------------------------------------------------------------------------------
 
 bool cSampleStudio::JoinFinishedWorker()
 {

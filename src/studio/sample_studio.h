@@ -181,6 +181,8 @@ private:
     void ShowABState();
     uint32_t OnHorizontalScroll(void* sender, void* data);
     uint32_t OnVerticalScroll(void* sender, void* data);
+    // The song was emptied (a new song or a load): the sample palette with it.
+    uint32_t OnSongCleared(void* sender, void* data);
     // The next free auto-name for a recording.
     std::string NextCaptureName();
     void ProcessThreadBody();
@@ -242,6 +244,7 @@ private:
     std::thread worker_;
 
     std::unique_ptr<TFunctor> tap_;
+    std::unique_ptr<TFunctor> songCleared_;
     std::vector<float> monitor_; // the played block before the chain, in the driver's block size
     std::unique_ptr<cWaveRenderMgr> played_; // what plays: shares the samples of the state it was started on
     bool playing_ = false;

@@ -14,6 +14,7 @@
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "config/audio_capture.h"
+#include "config/capture_manager.h"
 #include "config/config_options.h"
 #include "config/config_page.h"
 #include "config/config_shortcuts.h"
@@ -21,6 +22,7 @@
 #include "core/global_scope_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/window/virtual_keys.h"
+#include "studio/sample_studio.h"
 #include "ui/interface_button.h"
 #include "config_screen_fixture.h"
 
@@ -251,6 +253,22 @@ TEST_F(ConfigScreenInput, ChoosingACaptureCardShowsItsInputsWithAutoChosenBefore
     EXPECT_EQ(GetPrefVal(SETTING_CAPTURE_LINE_IN)->value, 1) << "nothing applies before Confirm";
     ClickOn(Confirm());
     EXPECT_EQ(GetPrefVal(SETTING_CAPTURE_LINE_IN)->value, 0);
+}
+
+TEST_F(ConfigScreenInput, AConfirmedCaptureInputReachesTheSampleStudiosCapture)
+{
+    if (GetCaptureDeviceCount() == 0)
+        GTEST_SKIP() << "no capture card on this machine";
+    OpenScreen();
+    ASSERT_NE(grid_->GetSampleStudio(), nullptr);
+    AudioCapture* capture = grid_->GetSampleStudio()->GetCaptureManager()->GetCapture();
+    cConfigList* lineIn = screen_->GetCaptureInputList(2);
+    if (lineIn->GetItemCount() < 2)
+        GTEST_SKIP() << "the card has no input to choose";
+    lineIn->workingValue = 1;
+    ClickOn(Confirm());
+    EXPECT_EQ(capture->GetInputChoice(CAPTURE_SOURCE_LINE_IN), 1);
+    ScreenFrames(3);
 }
 
 TEST_F(ConfigScreenInput, ACaptureCardLeftUnconfirmedForcesNothingOnTheNextVisit)

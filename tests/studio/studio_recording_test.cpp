@@ -31,6 +31,7 @@
 #include "ui/interface_button.h"
 #include "ui/interface_cd_display.h"
 #include "ui/interface_dialog.h"
+#include "ui/interface_slider.h"
 
 namespace {
 
@@ -159,6 +160,19 @@ TEST_F(StudioRecordingTest, ARecordingPastTheLengthLimitStopsKeepsTheLimitAndSay
     CloseDialog();
 }
 
+TEST_F(StudioRecordingTest, ClosingTheStudioWhileRecordingEndsTheRecordingAndSwitchesTheInputOff)
+{
+    OpenStudio();
+    PressBar(SAMPLE_BAR_EAR);
+    PressBar(SAMPLE_BAR_RECORD);
+    ASSERT_TRUE(Studio().IsCaptureActive());
+    grid_->SetPanel(PANEL_NONE, false);
+    EXPECT_FALSE(Studio().IsCaptureActive());
+    EXPECT_EQ(Capture().GetCapture()->GetCurrentSource(), CAPTURE_SOURCE_NONE);
+    EXPECT_FALSE(Bar().GetButton(SAMPLE_BAR_EAR)->HasFlags(BUTTON_STATUS_SHOWN));
+    GridFrames(2);
+}
+
 // The line input from SDL's disk driver, which reads a known signal from a file.
 class StudioLineInTest : public StudioRecordingTest
 {
@@ -205,6 +219,22 @@ TEST_F(StudioLineInTest, TheLineInputComesIntoTheStudioAtItsLengthAndLevel)
         ASSERT_EQ(got[i], signal_[i]) << "value " << i;
     for (size_t i = signal_.size(); i < got.size(); ++i)
         ASSERT_EQ(got[i], 0) << "silence after the file's end, value " << i;
+}
+
+TEST_F(StudioLineInTest, TheGainSliderSetsTheLevelTheInputRecordsAt)
+{
+    OpenStudio();
+    PressBar(SAMPLE_BAR_LINE);
+    Bar().GetGainSlider()->SetValue(50.0f, 0);
+    EXPECT_DOUBLE_EQ(Capture().GetCapture()->GetSourceRow(CAPTURE_SOURCE_LINE_IN).gain, 0.5);
+    PressBar(SAMPLE_BAR_RECORD);
+    ASSERT_TRUE(FramesUntil(5s, [&] { return Capture().GetCapture()->GetCapturedBytes() >= signal_.size() * 2; }));
+    PressBar(SAMPLE_BAR_RECORD);
+    GridFrames(2);
+    const std::vector<int16_t> got = PanelPcm(Panel());
+    ASSERT_GE(got.size(), signal_.size());
+    for (size_t i = 0; i < signal_.size(); ++i)
+        ASSERT_EQ(got[i], static_cast<int16_t>(signal_[i] * 0.5f)) << "value " << i;
 }
 
 TEST_F(StudioLineInTest, ADeviceRemovedMidRecordingKeepsWhatWasRecorded)
@@ -271,6 +301,17 @@ TEST_F(StudioCDTest, TheImageIsListedPlayedAndAStretchOfItGrabbedSampleForSample
     PressBar(BAR_SONG_END);
     PressBar(SAMPLE_BAR_PLAY);
     ASSERT_TRUE(Capture().IsCDPlaying());
+    // Fast forward winds while it is held and stops when it is let go.
+    cInterfaceObject* forward = Bar().GetButton(BAR_FAST_FORWARD);
+    Play({{InputStep::MOVE, static_cast<int>(forward->x + forward->width / 2),
+           static_cast<int>(forward->y + forward->height / 2)},
+          {InputStep::PRESS_LEFT}});
+    EXPECT_TRUE(Capture().IsCDWinding());
+    Play({{InputStep::RELEASE_LEFT}});
+    EXPECT_FALSE(Capture().IsCDWinding());
+    PressBar(BAR_SONG_START);
+    PressBar(BAR_SONG_END);
+    EXPECT_EQ(Capture().GetCDPlayer()->GetCurrentTrack(), 2);
     EXPECT_TRUE(Bar().GetButton(SAMPLE_BAR_PLAY)->HasFlags(BUTTON_STATUS_SHOWN));
     ASSERT_TRUE(FramesUntil(5s, [&] { return CDFrames() >= 38; }));
     EXPECT_EQ(Studio().GetCDDisplay()->currentTrack, 2);

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "audio/sample_ops.h"
 #include "common/delay_items.h"
 #include "common/plugin_folder.h"
 #include "core/temp_folder.h"
@@ -27,6 +28,7 @@
 #include "core/global_scope.h"
 #include "core/undo_manager.h"
 #include "song/sample_palette.h"
+#include "song/song_data.h"
 #include "studio/sample_studio.h"
 #include "studio/ss_list_control.h"
 #include "studio/track_sample_bottom_bar.h"
@@ -42,6 +44,10 @@ namespace {
 
 TEST_F(StudioScreenTest, OpenLoadSelectFadeCropUndoRedoAndSaveUnderANewName)
 {
+    // An instrument that logs what it is told hears of the saved sample.
+    const std::string folder = MakePluginFolder("studio-spies", {TestPluginLibrary("spy_alpha.so")});
+    ASSERT_EQ(GetPluginManager().Init(nullptr, folder.c_str()), S_OK);
+    GetPluginManager().BuildEditor(grid_);
     Samples().AddSample(Tone("Samples\\Tone.wav"));
     OpenStudio();
     EXPECT_EQ(grid_->GetCurrentBottomBar(), Studio().GetBottomBar()) << "the studio's own bottom bar";
@@ -76,8 +82,11 @@ TEST_F(StudioScreenTest, OpenLoadSelectFadeCropUndoRedoAndSaveUnderANewName)
 
     cSSListControl* list = Studio().GetHistoryList();
     list->nameField->editField->SetText("Tone Cut");
+    const size_t mark = DebugLogSize();
     ClickOn(list->saveButton);
     GridFrames(2);
+    const std::vector<std::string> told = DebugLogLinesSince(mark, "Spy Alpha: SendMessagePlugin B6350000");
+    EXPECT_FALSE(told.empty()) << "the instrument is told that the samples changed";
     cSamplePaletteEntry* saved = Samples().FindSample("Tone Cut");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->GetFrames(), cropped);
@@ -163,6 +172,8 @@ TEST_F(StudioScreenTest, PlayRepeatsWhileLoopIsLitAndStopsAtTheEndWithoutIt)
 
     ClickOn(bar->GetButton(BAR_LOOP));
     EXPECT_TRUE(Studio().IsPlaying()) << "while the sample plays only Play reacts";
+    EXPECT_FALSE(grid_->SetScreen(SCREEN_CONFIGURATION, false)) << "nor does another screen take over";
+    EXPECT_EQ(grid_->GetScreenId(), SCREEN_TRACK);
     ClickOn(bar->GetButton(SAMPLE_BAR_PLAY));
     EXPECT_FALSE(Studio().IsPlaying());
     EXPECT_FALSE(bar->GetButton(SAMPLE_BAR_PLAY)->HasFlags(BUTTON_STATUS_SHOWN));
@@ -175,6 +186,37 @@ TEST_F(StudioScreenTest, PlayRepeatsWhileLoopIsLitAndStopsAtTheEndWithoutIt)
         Studio().MixPlayback(nullptr, &mix);
     EXPECT_FALSE(Studio().IsPlaying()) << "without the loop it ends by itself";
     EXPECT_FALSE(bar->GetButton(SAMPLE_BAR_PLAY)->HasFlags(BUTTON_STATUS_SHOWN)) << "and the play button goes dark";
+}
+
+TEST_F(StudioScreenTest, TheStretchSliderAndButtonStretchTheSelectionThroughAJob)
+{
+    Samples().AddSample(Tone("Samples\\Tone.wav"));
+    OpenStudio();
+    LoadFromHistory(0);
+    Studio().GetStretchSlider()->SetValue(80.0f, 0);
+    Press(kStudioStretchCommand);
+    for (int i = 0; i < 400 && Studio().GetJobState() != kJobIdle; ++i) {
+        GridFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(Studio().GetJobState(), kJobIdle);
+    EXPECT_EQ(Panel().GetFrameCount(), SampleStretchedFrames(kToneFrames, 80));
+    EXPECT_LT(Panel().GetFrameCount(), kToneFrames);
+    EXPECT_TRUE(Studio().HasUnsavedChanges());
+    CloseDialog();
+}
+
+TEST_F(StudioScreenTest, EmptyingTheSongForALoadEmptiesTheSamplePaletteButNotThePanel)
+{
+    Samples().AddSample(Tone("Samples\\Tone.wav"));
+    OpenStudio();
+    LoadFromHistory(0);
+    ASSERT_NE(Studio().GetHistoryList()->currentEntry, nullptr);
+    GetSongData().ClearAll();
+    EXPECT_EQ(Samples().GetCount(), 0);
+    EXPECT_EQ(Studio().GetHistoryList()->currentEntry, nullptr) << "the list no longer points at the sample";
+    EXPECT_EQ(Panel().GetFrameCount(), kToneFrames) << "the panel keeps its own copy";
+    GridFrames(2);
 }
 
 // The studio as a user sees it: a stereo sample with a selection, at both screen sizes.
