@@ -137,6 +137,8 @@ void CMyD3DApplication::OnDeviceReset()
     GlobalScope& scope = GetGlobalScope();
     scope.dxResourceLists.RecreateAll();
     scope.inputState.Reset();
+    // The new back buffer holds nothing of the last frame.
+    scope.frameDemand.RequestFrame();
 }
 
 bool CMyD3DApplication::MessageWaitsForFrame(const MSG& message)
