@@ -216,7 +216,8 @@ TEST(IdleFrames, AnIdleTrackScreenRedrawsOnlyItsPulsingCellsAndAHintComesWhole)
     GetGlobalScope().toolTip.Hide();
 }
 
-// Playback moves the play position and the meters with no input: every frame while it plays is whole.
+// Playback moves the play position and the meters with no input: every frame while it plays is whole, and the
+// one after it stops.
 TEST(IdleFrames, PlaybackDrawsEveryFrameWhole)
 {
     GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
@@ -234,6 +235,10 @@ TEST(IdleFrames, PlaybackDrawsEveryFrameWhole)
         EXPECT_EQ(demand.Need(timeGetTime()), FRAME_WHOLE) << "frame " << i << " while playing";
     }
     arranger->StopPlayback(true);
+    app.Render3DEnvironment();
+    EXPECT_EQ(demand.Need(timeGetTime()), FRAME_WHOLE) << "the frame after it stopped shows it stopped";
+    app.Render3DEnvironment();
+    EXPECT_NE(demand.Need(timeGetTime()), FRAME_WHOLE) << "idle again";
     app.Close();
     EXPECT_EQ(app.Run(), 0);
 }
