@@ -149,6 +149,8 @@ void CMyD3DApplication::OnDeviceReset()
     GlobalScope& scope = GetGlobalScope();
     scope.dxResourceLists.RecreateAll();
     scope.inputState.Reset();
+    // The new back buffer holds nothing of the last frame.
+    scope.frameDemand.RequestFrame();
 }
 
 bool CMyD3DApplication::MessageWaitsForFrame(const MSG& message)
@@ -180,23 +182,22 @@ void CMyD3DApplication::BeginFrameClip()
     FrameDemand& demand = scope.frameDemand;
     const bool partial = m_partialFrame && demand.Need(timeGetTime()) == FRAME_PARTIAL;
     m_partialFrame = false;
+    m_frameClipped = partial;
     if (partial) {
         // Whole pixels around the area, so that nothing half covered is left out.
         const RectF& area = demand.Area();
-        const RECT clip{static_cast<LONG>(std::floor(area.left)), static_cast<LONG>(std::floor(area.top)),
-                        static_cast<LONG>(std::ceil(area.right)), static_cast<LONG>(std::ceil(area.bottom))};
-        SetBackBufferClip(m_pd3dDevice, &clip);
-        m_frameClipped = true;
+        m_frameClip = RECT{static_cast<LONG>(std::floor(area.left)), static_cast<LONG>(std::floor(area.top)),
+                           static_cast<LONG>(std::ceil(area.right)), static_cast<LONG>(std::ceil(area.bottom))};
+        SetBackBufferClip(m_pd3dDevice, &m_frameClip);
     }
     demand.FrameBegun(timeGetTime());
 }
 
 void CMyD3DApplication::EndFrameClip()
 {
-    if (!m_frameClipped)
-        return;
-    SetBackBufferClip(m_pd3dDevice, nullptr);
-    m_frameClipped = false;
+    // The area stays known until the frame is presented.
+    if (m_frameClipped)
+        SetBackBufferClip(m_pd3dDevice, nullptr);
 }
 
 void CMyD3DApplication::DeleteFunctors()

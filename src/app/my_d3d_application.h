@@ -45,6 +45,7 @@ protected:
     bool MessageWaitsForFrame(const MSG& message) override;
     bool FrameWanted() override;
     void FrameSkipped() override;
+    const RECT* FrameDirtyArea() const override { return m_frameClipped ? &m_frameClip : nullptr; }
     HRESULT RestoreDeviceObjects() override;
     HRESULT InitDeviceObjects() override;
     HRESULT Render() override;
@@ -69,7 +70,9 @@ private:
 
     // Set by the loop for the frame it is about to draw: only the requested area needs redrawing.
     bool m_partialFrame = false;
+    // The area the last frame drew into, while it is presented.
     bool m_frameClipped = false;
+    RECT m_frameClip{};
 };
 
 // The process-wide pointer to the application object, set by the entry point.

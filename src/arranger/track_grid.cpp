@@ -403,11 +403,13 @@ void TrackGrid::DrawFrame(float atX, float atY, bool live)
 
 void TrackGrid::RequestIdleFrames()
 {
-    // What moves here without input and asks for no frame of its own: the playing song, the lower panels
-    // (plug-ins draw there, workers report there) and the tool screens are drawn every frame.
-    const bool moving = !trackScreenShown_ || panelMode_ != PANEL_NONE || SongIsPlaying();
-    if (moving)
+    // What moves here without input and asks for no frame of its own: the playing song (and the frame after it
+    // stopped by itself), the lower panels (plug-ins draw there, workers report there) and the tool screens are
+    // drawn every frame.
+    const bool playing = SongIsPlaying();
+    if (!trackScreenShown_ || panelMode_ != PANEL_NONE || playing || playedLastFrame_)
         GetGlobalScope().frameDemand.RequestFrame();
+    playedLastFrame_ = playing;
 }
 
 void TrackGrid::SendSwing()

@@ -192,6 +192,7 @@ private:
     cFileManager* fileManager_ = nullptr;   // screen 2
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;
+    bool playedLastFrame_ = false;
     int32_t pendingPanelMode_ = PANEL_NONE;
     int32_t bottomBarMode_ = 3;
     int32_t pendingBottomBarMode_ = 0;

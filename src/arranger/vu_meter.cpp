@@ -207,6 +207,9 @@ bool VUmeter::AtRest() const
     GetSoundDriver().GetPeaks(peakLeft, peakRight);
     if (peakLeft != 0.0f || peakRight != 0.0f)
         return false;
+    // Caps are held and let fall only in their own mode.
+    if (GetDisplayMode() != VU_MODE_SPECTRUM_PEAKS)
+        return true;
     for (const auto& heights : heldHeights_)
         for (const float held : heights)
             if (held > 0.0f)

@@ -475,10 +475,10 @@ uint32_t cConfigScreen::GoToRequestedScreen(void*, void*)
     ASSERT_AT(root != nullptr, "ConfigScreen", 394);
     if (!root)
         return 0;
-    // TODO(wire): CMyD3DApplication::ShowScreen(true, true) for screen 6 through the hook the application
-    // registers once cMainMenu exists; until then the track screen comes back.
-    const int32_t next = requestedScreen == SCREEN_MAIN_MENU ? SCREEN_TRACK : requestedScreen;
-    root->SetScreen(next, true);
+    root->SetScreen(requestedScreen, true);
+    // The main menu is the application's: the root screen shows it through the hook the application gave it.
+    if (requestedScreen == SCREEN_MAIN_MENU)
+        root->ShowMainMenu();
     return 0;
 }
 

@@ -57,6 +57,9 @@ protected:
     {
         const HRESULT hr = CMyD3DApplication::Render();
         ++frames;
+        // The frames counted on are asked for: the loop leaves out frames in which nothing changed.
+        if (frames < closeAfterFrames)
+            GetGlobalScope().frameDemand.RequestFrame();
         int width = 0, height = 0;
         ReadBackBufferPixels(m_pd3dDevice, lastFrame, width, height);
         if (frames == closeAfterFrames)

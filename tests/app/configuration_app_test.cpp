@@ -62,6 +62,17 @@ void UseShippedData()
     std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps", TestFolder() + "Bitmaps");
 }
 
+// Starts on the track screen, not the main menu, and opens the configuration with its key.
+void OpenConfiguration(ConfigApp& app, cConfigScreen** screen)
+{
+    GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
+    ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
+    app.Frames(2);
+    app.Key('O');
+    ASSERT_EQ(app.GetRootScreen().GetScreenId(), SCREEN_CONFIGURATION);
+    *screen = app.GetRootScreen().GetConfigScreen();
+}
+
 } // namespace
 
 TEST(ConfigurationInTheProgram, AToolTipModeAndAShortcutConfirmedAreFollowedAtOnceAndAfterARestart)
@@ -72,14 +83,9 @@ TEST(ConfigurationInTheProgram, AToolTipModeAndAShortcutConfirmedAreFollowedAtOn
     ConstructStaticGlobals();
     {
         ConfigApp app;
-        // Straight onto the track screen, not the main menu.
-        GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
-        ASSERT_EQ(app.Create(nullptr, 109, 105), S_OK);
-        app.Frames(2);
-        app.Key('O');
+        cConfigScreen* screen = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenConfiguration(app, &screen));
         TrackGrid& root = app.GetRootScreen();
-        ASSERT_EQ(root.GetScreenId(), SCREEN_CONFIGURATION);
-        cConfigScreen* screen = root.GetConfigScreen();
         // The Play shortcut's key box, then Q.
         app.ClickOn(screen->GetTab(CONFIG_PAGE_SHORTCUTS));
         app.ClickOn(screen->GetPage(CONFIG_PAGE_SHORTCUTS)->GetOptionWidget(0));
@@ -119,4 +125,29 @@ TEST(ConfigurationInTheProgram, AToolTipModeAndAShortcutConfirmedAreFollowedAtOn
     EXPECT_EQ(again.GetShortcutTable().MatchKeyDown(VK_RETURN), -1);
     PostMessage(again.GetWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(again.Run(), 0);
+}
+
+// The main menu asked for while options are changed: the question comes first, and leaving shows the menu.
+TEST(ConfigurationInTheProgram, TheMainMenuAskedForWithChangesShowsAfterTheQuestion)
+{
+    UseShippedData();
+    DestroyStaticGlobals();
+    ConstructStaticGlobals();
+    ConfigApp app;
+    cConfigScreen* screen = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenConfiguration(app, &screen));
+    TrackGrid& root = app.GetRootScreen();
+    app.ClickOn(screen->GetTab(CONFIG_PAGE_INTERFACE));
+    const cInterfaceObject* tips = screen->GetPage(CONFIG_PAGE_INTERFACE)->GetOptionWidget(0);
+    app.Click(static_cast<int>(tips->x) + 60, static_cast<int>(tips->y) + 26 + 15 + 7);
+    ASSERT_TRUE(screen->AnyChanged());
+    // As the top bar's menu button asks.
+    EXPECT_FALSE(root.ToggleScreen(SCREEN_MAIN_MENU));
+    app.Frames(2);
+    ASSERT_TRUE(GetInterfaceRoot()->IsDialogOpen());
+    EXPECT_FALSE(app.MainMenuShows()) << "not before the question is answered";
+    app.ClickOn(GetInterfaceRoot()->GetDialog()->GetShownButton(0));
+    EXPECT_TRUE(app.MainMenuShows());
+    PostMessage(app.GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
 }

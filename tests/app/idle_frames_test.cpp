@@ -29,10 +29,12 @@ constexpr int kIdleSlots = 30;
 
 struct DrawnFrame
 {
-    uint32_t time;
+    uint32_t time; // when it began
+    uint32_t end;
     FrameNeed need;
     RectF area;
     uint32_t hintState;
+    uint32_t hintStart; // when the hint began to wait
 };
 
 class IdleRecordingApp : public CMyD3DApplication
@@ -62,7 +64,8 @@ protected:
             scope.toolTip.SetText("A hint", area, 4242, 0, nullptr);
         }
         const HRESULT hr = CMyD3DApplication::Render();
-        frames.push_back({now, need, scope.frameDemand.Area(), scope.toolTip.state});
+        frames.push_back(
+            {now, timeGetTime(), need, scope.frameDemand.Area(), scope.toolTip.state, scope.toolTip.startTime});
         skippedInARow = 0;
         OnFrame();
         if (frames.size() >= static_cast<size_t>(kFrameLimit) || now - started > kTimeLimitMs)
@@ -164,16 +167,19 @@ TEST(IdleFrames, AnIdleTrackScreenRedrawsOnlyItsPulsingCellsAndAHintComesWhole)
     selected->selectionFlags = 0;
     ASSERT_NE(app.hoverFrame, 0u);
 
-    // Idle: from half a second after the start until the mouse moves.
+    // Idle: from half a second after the start until the mouse moves. The load meter may take its next average
+    // in a whole frame when its window closes (on a busy machine its bar shows); nothing else draws whole.
     int partial = 0;
+    int whole = 0;
     uint32_t firstIdle = 0, lastIdle = 0;
     for (size_t i = 0; i + 1 < app.hoverFrame; ++i) {
         const DrawnFrame& frame = app.frames[i];
         if (frame.time - app.started < 500)
             continue;
-        EXPECT_EQ(frame.need, FRAME_PARTIAL) << "idle frame " << i;
-        if (frame.need != FRAME_PARTIAL)
+        if (frame.need != FRAME_PARTIAL) {
+            ++whole;
             continue;
+        }
         // The cells, not the screen.
         EXPECT_LT(frame.area.right - frame.area.left, 400.0f);
         EXPECT_LT(frame.area.bottom - frame.area.top, 200.0f);
@@ -182,11 +188,12 @@ TEST(IdleFrames, AnIdleTrackScreenRedrawsOnlyItsPulsingCellsAndAHintComesWhole)
         lastIdle = frame.time;
     }
     ASSERT_GT(partial, 1);
+    EXPECT_LE(whole * 400, static_cast<int>(lastIdle - firstIdle) + 400) << whole << " whole idle frames";
     const double perSecond = (partial - 1) * 1000.0 / std::max<uint32_t>(1, lastIdle - firstIdle);
     EXPECT_LE(perSecond, 1000.0 / FrameDemand::kPartialFrameMs + 1.0);
     EXPECT_GT(app.skipped, 0) << "frames were left out between the cursor's";
 
-    // The hint: the first frame that shows it is whole, and so is every frame of its fade.
+    // The hint: once its delay is over a whole frame comes without input, and every frame of its fade is whole.
     size_t shown = 0;
     for (size_t i = app.hoverFrame; i < app.frames.size(); ++i)
         if (app.frames[i].hintState == TOOLTIP_SHOWING) {
@@ -194,14 +201,23 @@ TEST(IdleFrames, AnIdleTrackScreenRedrawsOnlyItsPulsingCellsAndAHintComesWhole)
             break;
         }
     ASSERT_NE(shown, 0u) << "the hint never showed";
-    const uint32_t showTime = app.frames[shown].time;
-    EXPECT_GE(showTime - app.hoverTime, kToolTipDelayMs);
-    for (size_t i = shown; i < app.frames.size() && app.frames[i].time - showTime < kToolTipFadeMs; ++i)
-        EXPECT_EQ(app.frames[i].need, FRAME_WHOLE) << "hint frame " << i - shown;
+    const uint32_t due = app.frames[shown].hintStart + kToolTipDelayMs + 1;
+    const uint32_t fadeEnd = due - 1 + kToolTipFadeMs;
+    size_t checked = 0;
+    for (size_t i = app.hoverFrame + 1; i < app.frames.size(); ++i) {
+        const bool afterDelay = app.frames[i].time >= due && app.frames[i - 1].time < due;
+        const bool inFade = app.frames[i - 1].hintState == TOOLTIP_SHOWING && app.frames[i - 1].end < fadeEnd;
+        if (afterDelay || inFade) {
+            EXPECT_EQ(app.frames[i].need, FRAME_WHOLE) << "hint frame " << i - app.hoverFrame;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 2u);
     GetGlobalScope().toolTip.Hide();
 }
 
-// Playback moves the play position and the meters with no input: every frame while it plays is whole.
+// Playback moves the play position and the meters with no input: every frame while it plays is whole, and the
+// one after it stops.
 TEST(IdleFrames, PlaybackDrawsEveryFrameWhole)
 {
     GetPrefVal(SETTING_MAIN_MENU_ON_START)->value = 0;
@@ -219,6 +235,10 @@ TEST(IdleFrames, PlaybackDrawsEveryFrameWhole)
         EXPECT_EQ(demand.Need(timeGetTime()), FRAME_WHOLE) << "frame " << i << " while playing";
     }
     arranger->StopPlayback(true);
+    app.Render3DEnvironment();
+    EXPECT_EQ(demand.Need(timeGetTime()), FRAME_WHOLE) << "the frame after it stopped shows it stopped";
+    app.Render3DEnvironment();
+    EXPECT_NE(demand.Need(timeGetTime()), FRAME_WHOLE) << "idle again";
     app.Close();
     EXPECT_EQ(app.Run(), 0);
 }

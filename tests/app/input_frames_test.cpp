@@ -48,6 +48,9 @@ protected:
                           left.thisPressX, character});
         if (frames.size() == closeAfterFrames)
             PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+        // The frames counted on are asked for: the loop leaves out frames in which nothing changed.
+        else if (frames.size() < closeAfterFrames)
+            scope.frameDemand.RequestFrame();
         if (clock)
             *clock += frameMs;
         return hr;

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "common/case_name.h"
 #include "common/device_fixture.h"
+#include "platform/d3d9/d3d9_gl.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -414,6 +416,72 @@ TEST_F(Direct3D, SixteenBitBackBufferKeepsItsColoursClose)
     back->GetDesc(&desc);
     EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
     back->Release();
+}
+
+
+// ---- frames that redraw a part
+
+TEST_F(DeviceFrame, TheBackBufferClipLimitsClearsAndDrawsAndKeepsTheRest)
+{
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const RECT clip{10, 8, 30, 20};
+    SetBackBufferClip(device_, &clip);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    SetSpriteStates();
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetTexture(0, nullptr);
+    ASSERT_EQ(DrawScreenVertices(Quad(0, 0, 20, static_cast<float>(kHeight), 0xFF0000FF), D3DPT_TRIANGLEFAN, 2),
+              D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    EXPECT_EQ(PixelAt(10, 8), 0xFF0000FFu) << "drawn inside";
+    EXPECT_EQ(PixelAt(19, 19), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(20, 8), 0xFFFF0000u) << "cleared inside, not drawn there";
+    EXPECT_EQ(PixelAt(29, 19), 0xFFFF0000u);
+    for (const auto& [x, y] : {std::pair{9, 8}, std::pair{10, 7}, std::pair{30, 19}, std::pair{29, 20},
+                               std::pair{0, 0}, std::pair{63, 47}})
+        EXPECT_EQ(PixelAt(x, y), 0xFF000000u) << "outside at " << x << ", " << y;
+
+    // A present with the dirty region keeps the back buffer as it is; without the clip everything is drawn again.
+    struct
+    {
+        RGNDATAHEADER header;
+        RECT rect;
+    } region{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 1, sizeof(RECT), clip}, clip};
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, &region), D3D_OK);
+    EXPECT_EQ(PixelAt(10, 8), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(0, 0), 0xFF000000u);
+    SetBackBufferClip(device_, nullptr);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(PixelAt(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(15, 10), 0xFF00FF00u);
+}
+
+TEST_F(DeviceFrame, TheBackBufferClipLeavesRenderTargetsWhole)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    const RECT clip{0, 0, 2, 2};
+    SetBackBufferClip(device_, &clip);
+    ASSERT_EQ(device_->ColorFill(surface, nullptr, 0xFF123456), D3D_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF654321, 1.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(target->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = static_cast<const uint32_t*>(locked.pBits) + 15 * locked.Pitch / 4;
+    EXPECT_EQ(row[15], 0xFF654321u) << "the whole target cleared";
+    target->UnlockRect(0);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, back), D3D_OK);
+    back->Release();
+    SetBackBufferClip(device_, nullptr);
+    surface->Release();
+    target->Release();
 }
 
 } // namespace

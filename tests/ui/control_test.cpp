@@ -306,4 +306,24 @@ TEST_F(ControlTest, ARampHeadingForItsTargetIsNotRestartedUnlessForced)
     EXPECT_EQ(ramp.value, 0.0f);
 }
 
+
+TEST_F(ControlTest, AMovingRampAsksForTheNextFrameAndAFinishedOneDoesNot)
+{
+    FrameDemand& demand = GetGlobalScope().frameDemand;
+    ValueRamp ramp;
+    ramp.Start(0, 1, 0.5f, 100, nullptr, nullptr, false);
+    for (const bool moving : {true, true, true, false}) {
+        demand.FrameBegun(0);
+        ramp.Update();
+        EXPECT_EQ(demand.Need(0) == FRAME_WHOLE, moving) << "at " << ramp.value;
+        Advance(100);
+    }
+    ValueRamp quiet;
+    quiet.asksForFrames = 0;
+    quiet.Start(0, 1, 0.5f, 0, nullptr, nullptr, false);
+    demand.FrameBegun(0);
+    quiet.Update();
+    EXPECT_NE(demand.Need(0), FRAME_WHOLE) << "a ramp that shows only with input asks for nothing";
+}
+
 } // namespace

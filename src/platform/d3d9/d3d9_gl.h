@@ -16,12 +16,33 @@
 // - Not modelled: stencil operations, fog, specular colour, texture transforms, vertex blending, lights (only the
 //   ambient light lights a mesh), the temporary stage register and three-argument multiply-add. Their states are
 //   kept and read back but change nothing drawn.
+// - Present takes a dirty region (RGNDATA, rectangles) with every swap effect: where the window system can show
+//   part of the window (GLX_MESA_copy_sub_buffer) or keeps the window's buffer over a swap, only the box around
+//   the region is copied to the window, which must then be all that changed since the last Present; elsewhere the
+//   region is ignored and the whole back buffer is shown.
 // - Release the device before destroying its window; the GL context lives on that window.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "d3d9.h"
+
+// GDI's region data, rectangles only: the dirty region that Present takes, its rectangles after the header.
+constexpr DWORD RDH_RECTANGLES = 1;
+struct RGNDATAHEADER
+{
+    DWORD dwSize; // of the header
+    DWORD iType;  // RDH_RECTANGLES
+    DWORD nCount;
+    DWORD nRgnSize; // bytes of the rectangles
+    RECT rcBound;
+};
+struct RGNDATA
+{
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+};
+static_assert(sizeof(RGNDATAHEADER) == 32);
 
 // Sets the GL attributes of the device window (compatibility profile, double buffer, RGBA8, no depth).
 // Call it before SDL_CreateWindow(..., SDL_WINDOW_OPENGL) of the window that the device will draw into.

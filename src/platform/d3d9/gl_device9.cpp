@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/d3d9/d3d9_gl.h"
 #include "platform/log/debug_log.h"
 #include "platform/win32.h"
 #include "platform/window/window.h"
@@ -62,6 +63,24 @@ GLenum DepthStorage(D3DFORMAT format)
 }
 
 // Is rect (null: all of it) a non-empty part of a width x height area?
+// The box around a dirty region's rectangles, within the source; false for no region or an empty box.
+bool DirtyBound(const RGNDATA* region, const RECT& source, RECT* bound)
+{
+    if (!region || region->rdh.iType != RDH_RECTANGLES || region->rdh.nCount == 0)
+        return false;
+    const auto* rects = reinterpret_cast<const RECT*>(region->Buffer);
+    RECT box = rects[0];
+    for (DWORD i = 1; i < region->rdh.nCount; ++i) {
+        box.left = std::min(box.left, rects[i].left);
+        box.top = std::min(box.top, rects[i].top);
+        box.right = std::max(box.right, rects[i].right);
+        box.bottom = std::max(box.bottom, rects[i].bottom);
+    }
+    *bound = RECT{std::max(box.left, source.left), std::max(box.top, source.top), std::min(box.right, source.right),
+                  std::min(box.bottom, source.bottom)};
+    return bound->left < bound->right && bound->top < bound->bottom;
+}
+
 bool RectWithin(const RECT* rect, UINT width, UINT height, RECT* area)
 {
     *area = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
@@ -117,6 +136,7 @@ HRESULT GLDevice9::Create(SDL_Window* window, DWORD behaviourFlags, D3DPRESENT_P
 
     auto* made = new GLDevice9(window, context);
     made->InitialiseGLState();
+    made->presenter_.Bind(window);
     D3DPRESENT_PARAMETERS wanted = *parameters;
     HRESULT result = made->CompleteParameters(&wanted);
     if (SUCCEEDED(result)) {
@@ -213,6 +233,7 @@ HRESULT GLDevice9::CompleteParameters(D3DPRESENT_PARAMETERS* parameters) const
 
 HRESULT GLDevice9::MakeBackBuffer(const D3DPRESENT_PARAMETERS& parameters)
 {
+    presenter_.Forget();
     backFormat_ = FindGLFormat(parameters.BackBufferFormat);
     const auto width = static_cast<GLsizei>(parameters.BackBufferWidth);
     const auto height = static_cast<GLsizei>(parameters.BackBufferHeight);
@@ -511,7 +532,7 @@ HRESULT GLDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
 }
 
 HRESULT GLDevice9::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
-                           const void* /*dirtyRegion*/)
+                           const void* dirtyRegion)
 {
     if (loss_ != Loss::None)
         return D3DERR_DEVICELOST;
@@ -538,9 +559,23 @@ HRESULT GLDevice9::Present(const RECT* sourceRect, const RECT* destRect, HWND de
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool sameSize =
         dest.right - dest.left == source.right - source.left && dest.bottom - dest.top == source.bottom - source.top;
-    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, height - dest.top, dest.right,
-                      height - dest.bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(window);
+    // Only the dirty part goes to a window whose own buffer still holds the rest of the picture: copying the
+    // whole back buffer is most of what an idle frame costs on a software rasteriser.
+    RECT part{};
+    const bool inPart = window == window_ && sameSize && source.left == dest.left && source.top == dest.top &&
+                        presenter_.ShowsParts() && DirtyBound(static_cast<const RGNDATA*>(dirtyRegion), source, &part);
+    if (inPart && presenter_.HoldsLastFrame())
+        glBlitFramebuffer(part.left, part.top, part.right, part.bottom, part.left, height - part.top, part.right,
+                          height - part.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+        glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, height - dest.top,
+                          dest.right, height - dest.bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    if (inPart)
+        presenter_.ShowPart(part.left, height - part.bottom, part.right - part.left, part.bottom - part.top);
+    else if (window == window_)
+        presenter_.ShowWhole();
+    else
+        SDL_GL_SwapWindow(window);
     if (window != window_)
         SDL_GL_MakeCurrent(window_, context_);
     BindTargetFramebuffer();

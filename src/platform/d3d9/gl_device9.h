@@ -12,6 +12,7 @@
 
 #include "platform/d3d9/gl_buffers9.h"
 #include "platform/d3d9/gl_texture9.h"
+#include "platform/d3d9/gl_window_present.h"
 
 struct SDL_Window;
 using SDL_GLContext = void*;
@@ -150,6 +151,7 @@ private:
 
     SDL_Window* window_;
     SDL_GLContext context_;
+    GLWindowPresenter presenter_;
     Loss loss_ = Loss::None;
     bool inScene_ = false;
     int liveDefaultPoolResources_ = 0;

@@ -322,7 +322,14 @@ HRESULT CD3DApplication::Render3DEnvironment()
     FrameMove();
     if (FAILED(Render()))
         return E_FAIL;
-    const HRESULT hr = m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    const RECT* dirty = FrameDirtyArea();
+    struct
+    {
+        RGNDATAHEADER header;
+        RECT rect;
+    } region{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 1, sizeof(RECT), dirty ? *dirty : RECT{}},
+             dirty ? *dirty : RECT{}};
+    const HRESULT hr = m_pd3dDevice->Present(nullptr, nullptr, nullptr, dirty ? &region : nullptr);
     if (hr == D3DERR_DEVICELOST)
         m_bDeviceLost = true;
     // The log tells that the loop draws, and at the end how long it drew.

@@ -65,6 +65,9 @@ protected:
     // that what keeps time with the frames (the sound driver's pump) goes on.
     virtual bool FrameWanted() { return true; }
     virtual void FrameSkipped() {}
+    // The part of the back buffer the frame just rendered changed, or null for all of it: only that part is
+    // presented where the window can take a part.
+    virtual const RECT* FrameDirtyArea() const { return nullptr; }
 
     virtual HRESULT AdjustWindowForChange() { return S_OK; }
     virtual void UpdateStats();
