@@ -237,8 +237,7 @@ void cTrackBottomBar::OnPanelButton(int32_t childId)
         mode = PANEL_PLUGINS;
         break;
     }
-    // TODO(wire): cSoundClipArchive and cSampleStudio as their panels' content; until they exist their panels
-    // slide up empty.
+    // TODO(wire): cSampleStudio as its panel's content; until it is there the panel slides up empty.
     if (parentGrid->SetPanel(mode, true)) {
         SetGroupButtonLit(GROUP_PANEL, childId, true);
         return;

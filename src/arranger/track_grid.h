@@ -12,6 +12,7 @@
 class cMasterEffects;
 class cConfigScreen;
 class cFileManager;
+class cSoundClipArchive;
 class cRavoUtility;
 class cSampleStudio;
 class cTrackArranger;
@@ -127,6 +128,7 @@ public:
     CPUmeter* GetCPUmeter() const { return cpuMeter_; }
     cConfigScreen* GetConfigScreen() const { return configScreen_; }
     cFileManager* GetFileManager() const { return fileManager_; }
+    cSoundClipArchive* GetClipArchive() const { return clipArchive_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -151,7 +153,7 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cCDBurner (screen 3), cSoundClipArchive (panel 1) and Background3D, each built by Build.
+    // TODO(wire): cCDBurner (screen 3) and Background3D, each built by Build.
     float zoom_ = 1.0f;
     float tempo_ = 115.0f;
     float swing_ = 0.2f;
@@ -176,6 +178,7 @@ private:
     cTrackArranger* arranger_ = nullptr;
     cConfigScreen* configScreen_ = nullptr; // screen 4
     cFileManager* fileManager_ = nullptr;   // screen 2
+    cSoundClipArchive* clipArchive_ = nullptr; // panel 1
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;
     int32_t pendingPanelMode_ = PANEL_NONE;
