@@ -13,6 +13,9 @@
 #include "core/global_scope.h"
 #include "file_manager_fixture.h"
 #include "media/sound_clip_archive.h"
+#include "ui/interface_dialog.h"
+#include "ui/interface_global.h"
+#include "ui/interface_text.h"
 #include "song/palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
@@ -148,4 +151,29 @@ TEST_F(ClipArchiveTest, ThePanelMatchesItsPicture)
     const std::vector<uint32_t> pixels = Pixels(&width, &height);
     ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/media/reference/clip_archive_1024x768.png",
                            width, height, pixels);
+}
+
+TEST_F(ClipArchiveTest, RenamingAPaletteClipAsksAgainForATakenName)
+{
+    PlaceClip("Bass", 0, 0);
+    PlaceClip("Lead", 1, 0);
+    archive_->SetView(ARCHIVE_VIEW_PALETTE);
+    ScreenFrames(1);
+    archive_->GetClipList()->SetSelection(0, 1);
+    auto rename = [this](const char* name) {
+        archive_->AskRename();
+        ScreenFrames(2);
+        ASSERT_TRUE(DialogOpen());
+        ASSERT_NE(root_->GetDialog()->GetEntry(), nullptr);
+        root_->GetDialog()->GetEntry()->SetText(name);
+        AnswerDialog(true);
+    };
+    rename("lead");
+    EXPECT_TRUE(DialogOpen()) << "a name the palette holds already is asked for again";
+    EXPECT_EQ(archive_->GetRow(0)->clip->GetName(), "Bass");
+    AnswerDialog(false);
+    rename("Bassline");
+    EXPECT_EQ(archive_->GetRow(0)->clip->GetName(), "Bassline");
+    EXPECT_STREQ(archive_->GetRow(0)->GetText(), "Bassline");
+    EXPECT_EQ(GetSongData().GetClipAt(0, 0)->GetName(), "Bassline");
 }
