@@ -58,6 +58,34 @@ TEST_F(FileManagerTest, TheScreenMatchesItsPicture)
                            width, height, pixels);
 }
 
+class FileManagerAt1280 : public FileManagerTest
+{
+protected:
+    FileManagerAt1280()
+    {
+        windowWidth_ = 1280;
+        windowHeight_ = 960;
+    }
+};
+
+TEST_F(FileManagerAt1280, TheLargerScreenMatchesItsPicture)
+{
+    const std::string folder = TestFolder() + "songs";
+    fs::create_directories(folder);
+    OpenScreen(folder);
+    MoveTo(2, 950);
+    ScreenFrames(2);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels = Pixels(&width, &height);
+    // The path field, a quarter larger.
+    for (int row = kPathField.y * 5 / 4; row < (kPathField.y + kPathField.height) * 5 / 4; ++row)
+        for (int column = kPathField.x * 5 / 4; column < (kPathField.x + kPathField.width) * 5 / 4; ++column)
+            pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] = 0;
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/media/reference/file_manager_1280x960.png",
+                           width, height, pixels);
+}
+
 TEST_F(FileManagerTest, SaveWritesTheSongUnderItsNameAndMarksItSaved)
 {
     const std::string folder = TestFolder() + "songs";
