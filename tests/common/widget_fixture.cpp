@@ -76,6 +76,11 @@ void WidgetTest::TearDown()
     GlobalScope& scope = Scope();
     // The sprites go with the graphics managers: nothing may keep pointing at them.
     ResetInterfaceRecords(scope);
+    if (highResolutionSkin_) {
+        scope.resolution.SetScaling(false);
+        scope.resolution.SetHiRes(false);
+        highResolutionSkin_ = false;
+    }
     SDL_ResetKeyboard(); // no key a test held stays held
     if (ownUndo_ && scope.undoManager == ownUndo_)
         scope.undoManager = nullptr;
@@ -335,4 +340,21 @@ void WidgetTest::PlaySteps(const std::vector<InputStep>& steps, const std::funct
         }
         frames(1);
     }
+}
+
+void WidgetTest::UseHighResolutionSkin()
+{
+    GlobalScope& scope = Scope();
+    const int32_t capacity = scope.spriteManager->capacity;
+    delete scope.spriteManager;
+    delete scope.fontManager;
+    // The textures go too: the larger skin's sheets have the same names.
+    delete scope.textureManager;
+    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
+    scope.fontManager = new FontManager;
+    scope.spriteManager = new SpriteManager(capacity);
+    scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
+    scope.resolution.SetHiRes(true);
+    scope.resolution.SetScaling(true);
+    highResolutionSkin_ = true;
 }

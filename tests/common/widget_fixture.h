@@ -97,6 +97,10 @@ protected:
     // frames frames, the clock moving step milliseconds before each.
     void Frames(int frames, uint32_t step, const std::function<void()>& draw = {});
 
+    // The larger screen's skin in place of the smaller one, with layout scaling on: before the screens are built.
+    // TearDown turns the scaling off again.
+    void UseHighResolutionSkin();
+
     Sprite* SpriteNamed(const char* name) const;
     Font* FontNamed(const char* name) const;
     GlobalScope& Scope() const;
@@ -116,4 +120,5 @@ private:
     UndoManager* ownUndo_ = nullptr;
     SoundFXManager* ownSounds_ = nullptr;
     SoundFXManager* savedSounds_ = nullptr;
+    bool highResolutionSkin_ = false;
 };

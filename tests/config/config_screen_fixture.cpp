@@ -51,18 +51,7 @@ void ConfigScreenTest::SetUp()
 
 void ConfigScreenTest::UseHighResolution()
 {
-    GlobalScope& scope = Scope();
-    const int32_t capacity = scope.spriteManager->capacity;
-    delete scope.spriteManager;
-    delete scope.fontManager;
-    // The textures go too: the larger skin's sheets have the same names.
-    delete scope.textureManager;
-    scope.textureManager = new TextureManager(recorder_, textureCapacity_);
-    scope.fontManager = new FontManager;
-    scope.spriteManager = new SpriteManager(capacity);
-    scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
-    scope.resolution.SetHiRes(true);
-    scope.resolution.SetScaling(true);
+    UseHighResolutionSkin();
     highResolution_ = true;
 }
 

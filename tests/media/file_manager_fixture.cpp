@@ -9,9 +9,6 @@
 #include "common/plugin_folder.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
-#include "gfx/font.h"
-#include "gfx/sprite_manager.h"
-#include "gfx/texture_manager.h"
 #include "core/text_manager.h"
 #include "fx/plugin_manager.h"
 #include "media/file_info_list.h"
@@ -39,19 +36,8 @@ void FileManagerTest::SetUp()
         std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder, TestFolder() + folder);
     WriteWholeFile(TestFolder() + "Language/Language.csv",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
-    if (windowWidth_ == 1280) {
-        // The larger screen's skin and layout scaling, before the screens are built.
-        const int32_t capacity = scope.spriteManager->capacity;
-        delete scope.spriteManager;
-        delete scope.fontManager;
-        delete scope.textureManager;
-        scope.textureManager = new TextureManager(recorder_, textureCapacity_);
-        scope.fontManager = new FontManager;
-        scope.spriteManager = new SpriteManager(capacity);
-        scope.spriteManager->LoadFolder((std::string(PULSEMILL_STAGE_DIR) + "/Bitmaps/1280x960").c_str(), true);
-        scope.resolution.SetHiRes(true);
-        scope.resolution.SetScaling(true);
-    }
+    if (windowWidth_ == 1280)
+        UseHighResolutionSkin();
     savedTexts_ = scope.textManager;
     scope.textManager = new TextManager("English");
     CreatePaletteLists(scope);
@@ -94,10 +80,6 @@ void FileManagerTest::TearDown()
     GetSongData().Init();
     ClearClipAndChainPalettes();
     GetSoundDriver().CloseOutput();
-    if (windowWidth_ == 1280) {
-        scope.resolution.SetScaling(false);
-        scope.resolution.SetHiRes(false);
-    }
     WidgetTest::TearDown();
 }
 
