@@ -185,6 +185,8 @@ cSoundClipArchive::cSoundClipArchive(TrackGrid* trackScreen) : cRavoUtility(trac
     if (GetGlobalScope().resolution.IsScaling())
         titleOffsetX = 14.0f;
 
+    songCleared_ = new TSpecificFunctor<cSoundClipArchive>(this, &cSoundClipArchive::OnSongCleared);
+    GetSongData().AddClearListener(songCleared_);
     scanThread_ = std::thread([this] { ScanThreadProc(); });
     ListFolders();
     RequestRescan();
@@ -192,6 +194,8 @@ cSoundClipArchive::cSoundClipArchive(TrackGrid* trackScreen) : cRavoUtility(trac
 
 cSoundClipArchive::~cSoundClipArchive()
 {
+    GetSongData().RemoveClearListener(songCleared_);
+    delete songCleared_;
     {
         std::lock_guard<std::mutex> hold(lock_);
         stop_ = 1;
@@ -217,6 +221,9 @@ void cSoundClipArchive::Render(float atX, float atY)
     x = atX;
     y = atY;
     TakeScanResults();
+    // Rows of clips that left the palette must not be drawn or pressed.
+    if (Palette<SoundClip>* clips = ClipPalette(); clips && view_ == ARCHIVE_VIEW_PALETTE && clips->TakeChanged())
+        RebuildPaletteList();
     cRavoUtility::Render(atX, atY);
     // The two views' names beside their buttons.
     if (Font* font = FindInterfaceFont("Goth_12pt"); font && viewGroup_) {
@@ -228,8 +235,6 @@ void cSoundClipArchive::Render(float atX, float atY)
     StopAuditionOnMove();
     if (removalPending_.exchange(0))
         DropUnusedClips();
-    if (Palette<SoundClip>* clips = ClipPalette(); clips && view_ == ARCHIVE_VIEW_PALETTE && clips->TakeChanged())
-        RebuildPaletteList();
 }
 
 void cSoundClipArchive::HandleMessage(cInterfaceObject* sender, uint32_t message, uintptr_t parameter)
@@ -511,6 +516,30 @@ void cSoundClipArchive::RebuildPaletteList()
             clipList_->AddEntry(new cSoundClipArchiveEntry(clipList_, clip->GetName().c_str(), nullptr, "", clip));
     }
     EnableButtons(clipList_->GetEntryCount() > 0);
+}
+
+uint32_t cSoundClipArchive::OnSongCleared(void*, void*)
+{
+    ClearClipPalette();
+    return 0;
+}
+
+void cSoundClipArchive::ClearClipPalette()
+{
+    if (UndoManager* undo = GetGlobalScope().undoManager)
+        undo->Clear();
+    if (carrier_.clip != &previewClip_)
+        carrier_.clip = nullptr;
+    if (currentClip_ != &previewClip_)
+        currentClip_ = nullptr;
+    if (view_ == ARCHIVE_VIEW_PALETTE)
+        clipList_->Clear(true);
+    Palette<SoundClip>* clips = ClipPalette();
+    if (!clips)
+        return;
+    for (SoundClip* clip : clips->GetEntries())
+        ASSERT_AT(GetSongData().CountClipPlacements(clip) == 0, "SoundClipArchive", 621);
+    clips->Clear();
 }
 
 void cSoundClipArchive::RefreshPaletteList()

@@ -86,6 +86,9 @@ public:
     void RebuildPaletteList();
     // After the song is reset and after clips are cloned: the palette view shows the palette as it is.
     void RefreshPaletteList();
+    // The song is cleared: the history and every palette clip go, and the panel lets go of its rows' clips.
+    void ClearClipPalette();
+    uint32_t OnSongCleared(void* sender, void* data);
     // Only the header in the folder view, for a drag; the whole clip for an audition. Null, with the message, when
     // the file cannot be read.
     SoundClip* LoadPreviewClip(cSoundClipArchiveEntry* row, bool headerOnly);
@@ -151,4 +154,5 @@ private:
     std::atomic<uint8_t> removalPending_{0};
     std::atomic<uint8_t> optimising_{0};
     std::vector<SoundClip*> clipsToDrop_;
+    TFunctor* songCleared_ = nullptr; // the song's clear listener
 };

@@ -193,8 +193,8 @@ void SongData::ClearAll()
     std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->StopAll(nullptr);
-    // TODO(wire): cSoundClipArchive registers its ClearClipPalette (clip palette and undo history), the sample
-    // studio ClearSamplePalette (sample palette) and cFileManager ResetProfileBoxes, through AddClearListener.
+    // The clip archive's ClearClipPalette and the file manager's ResetProfileBoxes are listeners.
+    // TODO(wire): the sample studio's ClearSamplePalette (sample palette) through AddClearListener
     for (TFunctor* listener : clearListeners_)
         listener->Call(this, nullptr);
 }
