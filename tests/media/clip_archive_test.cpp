@@ -8,6 +8,7 @@
 
 #include "arranger/track_arranger.h"
 #include "arranger/track_grid.h"
+#include "audio/sound_clip_que.h"
 #include "common/reference_picture.h"
 #include "common/test_environment.h"
 #include "core/global_scope.h"
@@ -176,4 +177,25 @@ TEST_F(ClipArchiveTest, RenamingAPaletteClipAsksAgainForATakenName)
     EXPECT_EQ(archive_->GetRow(0)->clip->GetName(), "Bassline");
     EXPECT_STREQ(archive_->GetRow(0)->GetText(), "Bassline");
     EXPECT_EQ(GetSongData().GetClipAt(0, 0)->GetName(), "Bassline");
+}
+
+TEST_F(ClipArchiveTest, AClickAuditionsTheClipAloneUntilTheMouseMovesOn)
+{
+    fs::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/Samples", TestFolder() + "Samples");
+    fs::create_directories(TestFolder() + "Sound Clips/Drums");
+    ASSERT_TRUE(fs::exists(std::string(PULSEMILL_STAGE_DIR) + "/Sound Clips/Demo/Kick.SCL"));
+    fs::copy_file(std::string(PULSEMILL_STAGE_DIR) + "/Sound Clips/Demo/Kick.SCL",
+                  TestFolder() + "Sound Clips/Drums/Kick.SCL");
+    ShowFolder(0);
+    ASSERT_EQ(ClipRows(), (std::vector<std::string>{"Kick"}));
+    cSoundClipArchiveEntry* row = archive_->GetRow(0);
+    ClickAt(static_cast<int>(row->x + 10), static_cast<int>(row->y + 4));
+    SoundClipQue* voices = GetSoundClipQue();
+    ASSERT_NE(voices, nullptr);
+    EXPECT_EQ(voices->CountActiveVoices(), 1) << "the clip sounds, alone";
+    ASSERT_NE(archive_->GetCurrentClip(), nullptr);
+    EXPECT_EQ(archive_->GetCurrentClip()->GetLength(), 1) << "the whole clip was read for its audition";
+    MoveTo(static_cast<int>(row->x + 60), static_cast<int>(row->y + 40));
+    ScreenFrames(2);
+    EXPECT_EQ(voices->CountActiveVoices(), 0) << "moving on stops the audition";
 }
