@@ -15,6 +15,7 @@
 #include "sampleplayer/sample_player_riff.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
@@ -79,6 +80,8 @@ void FileManagerTest::TearDown()
     }
     GetSongData().Init();
     ClearClipAndChainPalettes();
+    if (scope.samplePalette)
+        scope.samplePalette->Clear();
     GetSoundDriver().CloseOutput();
     WidgetTest::TearDown();
 }
