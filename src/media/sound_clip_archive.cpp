@@ -19,9 +19,12 @@
 #include "arranger/track_arranger.h"
 #include "arranger/track_grid.h"
 #include "audio/sound_clip_que.h"
+#include "core/app_settings.h"
+#include "core/file_helpers.h"
 #include "core/global_scope.h"
 #include "core/input_state.h"
 #include "core/modal_progress.h"
+#include "core/script.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
@@ -92,6 +95,37 @@ const char* PlainText(int id)
 }
 
 } // namespace
+
+void ReadClipProps(std::vector<ClipFolderColour>& out)
+{
+    out.clear();
+    GlobalScope& scope = GetGlobalScope();
+    const std::string folder = scope.appSettings ? scope.appSettings->GetFolder() : std::string();
+    const std::string path = folder + "Scripts\\ClipProps.script";
+    if (!FileExists(path))
+        return;
+    Script script;
+    if (!scope.lexer.LoadScript(path, script, false, scope.resolution.GetName()))
+        return;
+    script.SetReportMissing(false);
+    if (!script.EnterNode("ClipDir"))
+        return;
+    do {
+        const char* name = script.GetBlockValue();
+        uint32_t colour = kNoColour;
+        if (name && script.GetColour("Colour", colour))
+            out.push_back({name, colour});
+    } while (script.NextBlock());
+    script.LeaveNode();
+}
+
+uint32_t GetFolderColour(const std::vector<ClipFolderColour>& colours, const std::string& folder)
+{
+    for (const ClipFolderColour& entry : colours)
+        if (entry.folder == folder)
+            return entry.colour;
+    return kNoColour;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Rows and the drag carrier
@@ -185,6 +219,7 @@ cSoundClipArchive::cSoundClipArchive(TrackGrid* trackScreen) : cRavoUtility(trac
     if (GetGlobalScope().resolution.IsScaling())
         titleOffsetX = 14.0f;
 
+    ReadClipProps(folderColours_);
     songCleared_ = new TSpecificFunctor<cSoundClipArchive>(this, &cSoundClipArchive::OnSongCleared);
     GetSongData().AddClearListener(songCleared_);
     scanThread_ = std::thread([this] { ScanThreadProc(); });
@@ -346,6 +381,12 @@ SoundClip* cSoundClipArchive::LoadPreviewClip(cSoundClipArchiveEntry* row, bool 
     bool loaded = false;
     if (headerOnly) {
         loaded = previewClip_.ReadHeader(row->path.c_str());
+        const auto* folder = dynamic_cast<const cListEntry*>(folderList_->GetSelectedEntry());
+        // A folder without a colour of its own leaves the clip the colour its instrument gives it, which shows
+        // on the grid; black would not.
+        const uint32_t colour = GetFolderColour(folderColours_, folder ? folder->GetText() : "");
+        if (colour != kNoColour)
+            previewClip_.colour = colour;
     } else {
         StopAllVoices();
         previewClip_.Unload();

@@ -61,6 +61,17 @@ public:
     std::string path; // the row's file, for the drop to load
 };
 
+// A folder's colour from "Scripts\ClipProps.script": its clips take it on the grid.
+struct ClipFolderColour
+{
+    std::string folder;
+    uint32_t colour;
+};
+// The "ClipDir" blocks of the clip-properties script beside the application settings; none without the file.
+void ReadClipProps(std::vector<ClipFolderColour>& out);
+// The first entry of exactly that name's colour, else opaque black.
+uint32_t GetFolderColour(const std::vector<ClipFolderColour>& colours, const std::string& folder);
+
 class cSoundClipArchive : public cRavoUtility
 {
 public:
@@ -155,4 +166,5 @@ private:
     std::atomic<uint8_t> optimising_{0};
     std::vector<SoundClip*> clipsToDrop_;
     TFunctor* songCleared_ = nullptr; // the song's clear listener
+    std::vector<ClipFolderColour> folderColours_;
 };

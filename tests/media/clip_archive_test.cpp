@@ -199,3 +199,20 @@ TEST_F(ClipArchiveTest, AClickAuditionsTheClipAloneUntilTheMouseMovesOn)
     ScreenFrames(2);
     EXPECT_EQ(voices->CountActiveVoices(), 0) << "moving on stops the audition";
 }
+
+TEST_F(ClipArchiveTest, AClipTakesItsFoldersColourFromTheClipProperties)
+{
+    fs::create_directories(TestFolder() + "Sound Clips/Demo");
+    fs::copy_file(std::string(PULSEMILL_STAGE_DIR) + "/Sound Clips/Demo/Kick.SCL", TestFolder() + "Sound Clips/Demo/Kick.SCL");
+    std::vector<ClipFolderColour> colours;
+    ReadClipProps(colours);
+    ASSERT_EQ(colours.size(), 1u) << "the shipped clip properties name the demo folder";
+    EXPECT_EQ(GetFolderColour(colours, "Demo"), 0xFF40A0E0u);
+    EXPECT_EQ(GetFolderColour(colours, "demo"), 0xFF000000u) << "names match exactly";
+    ShowFolder(0);
+    cSoundClipArchiveEntry* row = archive_->GetRow(0);
+    ASSERT_NE(row, nullptr);
+    SoundClip* dragged = archive_->LoadPreviewClip(row, true);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->colour, 0xFF40A0E0u);
+}
