@@ -142,9 +142,18 @@ bool WriteSong(const std::string& programFolder)
 
     const std::string songPath = programFolder + "/" + kSongPath;
     CreateFolders(songPath, false);
-    const bool saved = SUCCEEDED(song.SaveSong(songPath.c_str()));
+    bool saved = SUCCEEDED(song.SaveSong(songPath.c_str()));
     if (!saved)
         std::fprintf(stderr, "make_demo_song: could not write %s\n", songPath.c_str());
+    // The song's clips also ship as the clip archive's first folder, written by the same clip writer.
+    for (SoundClip* clip : {kick, hat, snare, bass, chord, dry}) {
+        const std::string clipPath = programFolder + "/Sound Clips/Demo/" + clip->GetName() + ".SCL";
+        CreateFolders(clipPath, false);
+        if (FAILED(clip->Save(clipPath.c_str()))) {
+            std::fprintf(stderr, "make_demo_song: could not write %s\n", clipPath.c_str());
+            saved = false;
+        }
+    }
 
     master->ClearItems();
     song.Init();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "arranger/envelope_views.h"
@@ -50,6 +51,7 @@
 #include "gfx/sprite_batch.h"
 #include "gfx/sprite_manager.h"
 #include "media/file_manager.h"
+#include "media/sound_clip_archive.h"
 #include "platform/log/debug_log.h"
 #include "platform/window/cursors.h"
 #include "platform/window/virtual_keys.h"
@@ -1008,7 +1010,8 @@ uint32_t cTrackArranger::OnCloneNameEntered(void*, void*)
         return 0;
     }
     selection_.Clone(entered);
-    // TODO(wire): cSoundClipArchive::RefreshPaletteList
+    if (cSoundClipArchive* archive = parentGrid_ ? parentGrid_->GetClipArchive() : nullptr)
+        archive->RefreshPaletteList();
     return 0;
 }
 
@@ -1088,9 +1091,21 @@ void cTrackArranger::DropArchiveClip(int32_t track, int32_t bar)
     InputState& input = GetGlobalScope().inputState;
     EdgeScroll(false);
     SetCursor(track, bar);
-    // TODO(wire): cSoundClipArchive's dragged entry (input.dragData): its clip, or a preview of a file that
-    // SoundClip::Load reads ("Failed loading %s clip" when it cannot), taking the preview's colour
-    SoundClip* clip = nullptr;
+    // The archive's carrier: a palette clip as it is, or a file read whole into a clip of the song's own.
+    auto* carrier = dynamic_cast<cClipDragAndDrop*>(input.dragObject);
+    SoundClip* clip = carrier ? carrier->clip : nullptr;
+    const bool fromFile = clip && carrier && !carrier->path.empty() && !(input.GetLiveMouse().buttons & MOUSE_LEFT_DOWN);
+    std::unique_ptr<SoundClip, void (*)(SoundClip*)> loaded(nullptr, [](SoundClip* c) { c->Release(); });
+    if (fromFile) {
+        loaded.reset(new SoundClip);
+        if (FAILED(loaded->Load(carrier->path.c_str(), false))) {
+            WriteDebugLog("Failed loading %s clip\n", carrier->path.c_str());
+            input.dropAllowed = 0;
+            return;
+        }
+        loaded->colour = clip->colour;
+        clip = loaded.get();
+    }
     if (!clip || !GetSongData().IsSpanFree(track, bar, clip)) {
         input.dropAllowed = 0;
         return;
@@ -1100,7 +1115,7 @@ void cTrackArranger::DropArchiveClip(int32_t track, int32_t bar)
         return;
     selection_.Clear();
     MoveCursorToMouse(true);
-    SetPendingClip(clip, false);
+    SetPendingClip(loaded ? loaded.release() : clip, loaded != nullptr);
     ClipNameEntered(false);
 }
 
@@ -1589,7 +1604,8 @@ void cTrackArranger::ResetSong()
         files->ResetProfileBoxes();
     if (cSampleStudio* studio = parentGrid_ ? parentGrid_->GetSampleStudio() : nullptr)
         studio->GetStudioChain().ClearItems();
-    // TODO(wire): cSoundClipArchive::RefreshPaletteList
+    if (cSoundClipArchive* archive = parentGrid_ ? parentGrid_->GetClipArchive() : nullptr)
+        archive->RefreshPaletteList();
     if (scope.undoManager)
         scope.undoManager->Clear();
     ResetView();

@@ -237,7 +237,6 @@ void cTrackBottomBar::OnPanelButton(int32_t childId)
         mode = PANEL_PLUGINS;
         break;
     }
-    // TODO(wire): cSoundClipArchive as its panel's content; until it exists its panel slides up empty.
     if (parentGrid->SetPanel(mode, true)) {
         SetGroupButtonLit(GROUP_PANEL, childId, true);
         return;

@@ -47,6 +47,7 @@
 #include "gfx/font.h"
 #include "media/file_info_list.h"
 #include "media/file_manager.h"
+#include "media/sound_clip_archive.h"
 #include "platform/files/paths.h"
 #include "platform/log/debug_log.h"
 #include "platform/time/timer.h"
@@ -167,9 +168,10 @@ TrackGrid::TrackGrid() : cInterfaceComponent(nullptr)
 
 TrackGrid::~TrackGrid()
 {
-    // TODO(wire): delete the clip archive first
     // The editor's widgets go first: they point into the screens below.
     GetPluginManager().DestroyEditor();
+    delete clipArchive_;
+    clipArchive_ = nullptr;
     delete masterEffects_;
     masterEffects_ = nullptr;
     delete fileManager_;
@@ -245,7 +247,7 @@ void TrackGrid::Build()
     // A screen that cannot be made is left out: the program goes on without it.
     try {
         topBar_ = new cTrackTopBar(this);
-        // TODO(wire): the clip archive before the master effects
+        clipArchive_ = new cSoundClipArchive(this);
         masterEffects_ = new cMasterEffects(this);
         fileManager_ = new cFileManager(this);
         // Before the configuration screen, which lists its engine's drives.
@@ -431,8 +433,9 @@ void TrackGrid::RenderPanel()
     FlushCollected();
     ResetViewport();
     const float panelTop = gridTop_ + panelOffset_ + 2.0f;
-    // TODO(wire): the clip archive (mode 1) drawn at the same place
-    if (panelMode_ == PANEL_MASTER_EFFECTS && masterEffects_)
+    if (panelMode_ == PANEL_CLIP_ARCHIVE && clipArchive_)
+        clipArchive_->Render(0.0f, panelTop);
+    else if (panelMode_ == PANEL_MASTER_EFFECTS && masterEffects_)
         masterEffects_->Render(0.0f, panelTop);
     else if (panelMode_ == PANEL_PLUGINS)
         GetPluginManager().Render(0.0f, panelTop);
@@ -629,8 +632,10 @@ float TrackGrid::PreparePanelContent(int32_t mode)
 {
     switch (mode) {
     case PANEL_CLIP_ARCHIVE:
-        // TODO(wire): cSoundClipArchive::Open; its y word through ScaledY
-        return ScaledY(kGridHeight);
+        if (!clipArchive_)
+            return ScaledY(kGridHeight);
+        clipArchive_->Open();
+        return ScaledY(static_cast<float>(clipArchive_->utilityWord));
     case PANEL_MASTER_EFFECTS:
         if (cFXChainList* list = GetPluginManager().GetChainList())
             list->SetMode(FXLIST_MASTER);

@@ -14,6 +14,7 @@ class Background3D;
 class cMasterEffects;
 class cConfigScreen;
 class cFileManager;
+class cSoundClipArchive;
 class cRavoUtility;
 class cSampleStudio;
 class cTrackArranger;
@@ -132,6 +133,7 @@ public:
     cConfigScreen* GetConfigScreen() const { return configScreen_; }
     cCDBurner* GetCDBurner() const { return cdBurner_; }
     cFileManager* GetFileManager() const { return fileManager_; }
+    cSoundClipArchive* GetClipArchive() const { return clipArchive_; }
     // The address screen id 5 opens: the application settings' web link, else the program folder's README.
     static std::string GetWebLinkAddress();
 
@@ -160,7 +162,6 @@ private:
 
     VUmeter* vuMeter_ = nullptr;   // a child, owned by the list
     CPUmeter* cpuMeter_ = nullptr; // a child, owned by the list
-    // TODO(wire): cSoundClipArchive (panel 1), built by Build.
     Background3D* backdrop_ = nullptr;  // owned
     uint8_t backdropHidden_ = 0;        // paused by the frame because it was not drawn
     static constexpr uint32_t kBackdropFrameMs = 250;
@@ -190,6 +191,7 @@ private:
     cConfigScreen* configScreen_ = nullptr; // screen 4
     cCDBurner* cdBurner_ = nullptr;         // screen 3
     cFileManager* fileManager_ = nullptr;   // screen 2
+    cSoundClipArchive* clipArchive_ = nullptr; // panel 1
     int32_t currentScreenId_ = SCREEN_TRACK;
     int32_t panelMode_ = PANEL_NONE;
     bool playedLastFrame_ = false;

@@ -120,4 +120,18 @@ enum TextId : int {
     TEXT_FOLDER_NOT_WRITABLE = 723, // before the folder
     TEXT_DELETE_FAILED = 724,      // before the file's name
     TEXT_EXPORT_ON_DRIVES = 725,
+    // The clip archive panel.
+    TEXT_ARCHIVE_DELETE_Q1 = 223, // "%s%s%s %s %d %s": this, the clip's name, then the three texts about its uses
+    TEXT_ARCHIVE_DELETE_Q2 = 224,
+    TEXT_ARCHIVE_DELETE_Q3 = 225,
+    TEXT_ARCHIVE_DELETE_Q4 = 226,
+    TEXT_ARCHIVE_OPTIMISE_Q = 227,
+    TEXT_ARCHIVE_OPTIMISING = 228,
+    TEXT_ARCHIVE_DROPPED_1 = 229, // "%s %d %s" with the number of clips dropped
+    TEXT_ARCHIVE_DROPPED_2 = 230,
+    TEXT_ARCHIVE_RENAME = 726,
+    TEXT_ARCHIVE_DELETE = 727,
+    TEXT_ARCHIVE_OPTIMISE = 728,
+    TEXT_ARCHIVE_FOLDERS = 729,
+    TEXT_ARCHIVE_SONG = 730,
 };

@@ -39,6 +39,7 @@
 #include "media/song_component_list.h"
 #include "platform/files/trash.h"
 #include "platform/log/debug_log.h"
+#include "song/song_data.h"
 #include "song/song_transport.h"
 #include "ui/interface_button.h"
 #include "ui/interface_component.h"
@@ -212,6 +213,14 @@ cFileManager::cFileManager(cInterfaceObject* parentObject) : cRavoUtility(parent
     children.ScaleAll();
     CreateFolders(kAutoArchiveFolder, true);
     LoadSave::SetProfileStore(this);
+    songCleared_ = new TSpecificFunctor<cFileManager>(this, &cFileManager::OnSongCleared);
+    GetSongData().AddClearListener(songCleared_);
+}
+
+uint32_t cFileManager::OnSongCleared(void*, void*)
+{
+    ResetProfileBoxes();
+    return 0;
 }
 
 cProfileInfoBox* cFileManager::MakeProfileBox(const char* boxName, int captionText, size_t titleSetting,
@@ -241,6 +250,8 @@ cProfileInfoBox* cFileManager::MakeProfileBox(const char* boxName, int captionTe
 cFileManager::~cFileManager()
 {
     JoinExport();
+    GetSongData().RemoveClearListener(songCleared_);
+    delete songCleared_;
     if (LoadSave::GetProfileStore() == this)
         LoadSave::SetProfileStore(nullptr);
     if (artistBox_)

@@ -53,6 +53,7 @@ public:
     // The shown box in edit mode, the one a picture goes to; null when neither.
     cProfileInfoBox* GetPictureTarget() const;
     void ResetProfileBoxes();
+    uint32_t OnSongCleared(void* sender, void* data);
     void RefreshSongTab();
     void RefreshAfterSave();
     void SetupNameEdit(cInterfaceEditText* field) const;
@@ -110,6 +111,7 @@ private:
     TFunctor* saveCallback_ = nullptr;
     TFunctor* exportCallback_ = nullptr;
     TFunctor* cancelCallback_ = nullptr;
+    TFunctor* songCleared_ = nullptr; // the song's clear listener
     uint8_t autoArchive_ = 1;
     cInterfaceButtonCaption* commands_[FM_COMMAND_COUNT] = {};
     std::thread exportThread_;

@@ -193,8 +193,8 @@ void SongData::ClearAll()
     std::lock_guard<CriticalSection> hold(GetSoundDriver().GetLock());
     if (SoundClipQue* voices = GetSoundClipQue())
         voices->StopAll(nullptr);
-    // TODO(wire): cSoundClipArchive registers its ClearClipPalette (clip palette and undo history) and
-    // cFileManager ResetProfileBoxes, through AddClearListener.
+    // The clip archive's ClearClipPalette, the file manager's ResetProfileBoxes and the sample studio's
+    // ClearSamplePalette are listeners.
     for (TFunctor* listener : clearListeners_)
         listener->Call(this, nullptr);
 }

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 #include "core/global_scope.h"
 #include "core/sound_fx_manager.h"
 #include "core/undo_manager.h"
@@ -18,7 +20,8 @@ namespace {
 
 // Far from 0, so that no press counts as following a press at time 0.
 constexpr uint32_t kClockStart = 1000000;
-uint32_t g_now = kClockStart;
+// Workers (a mixdown, a file load) read the clock while the test moves it.
+std::atomic<uint32_t> g_now{kClockStart};
 
 DWORD TestClock()
 {
@@ -333,3 +336,4 @@ void WidgetTest::PlaySteps(const std::vector<InputStep>& steps, const std::funct
         frames(1);
     }
 }
+

@@ -15,6 +15,7 @@
 #include "sampleplayer/sample_player_riff.h"
 #include "song/palette.h"
 #include "song/palette_lists.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/song_transport.h"
 #include "song/sound_clip.h"
@@ -36,6 +37,8 @@ void FileManagerTest::SetUp()
         std::filesystem::create_directory_symlink(std::string(PULSEMILL_STAGE_DIR) + "/" + folder, TestFolder() + folder);
     WriteWholeFile(TestFolder() + "Language/Language.csv",
                    ReadWholeFile(std::string(PULSEMILL_STAGE_DIR) + "/Language/Language.csv"));
+    if (windowWidth_ == 1280)
+        UseHighResolution();
     savedTexts_ = scope.textManager;
     scope.textManager = new TextManager("English");
     CreatePaletteLists(scope);
@@ -77,6 +80,8 @@ void FileManagerTest::TearDown()
     }
     GetSongData().Init();
     ClearClipAndChainPalettes();
+    if (scope.samplePalette)
+        scope.samplePalette->Clear();
     GetSoundDriver().CloseOutput();
     WidgetTest::TearDown();
 }

@@ -17,8 +17,10 @@
 #include "media/song_component_list.h"
 #include "arranger/track_grid.h"
 #include "song/palette.h"
+#include "song/sample_palette.h"
 #include "song/song_data.h"
 #include "song/sound_clip.h"
+#include "ui/interface_button.h"
 #include "ui/radio_button.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +57,34 @@ TEST_F(FileManagerTest, TheScreenMatchesItsPicture)
         for (int column = kPathField.x; column < kPathField.x + kPathField.width; ++column)
             pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] = 0;
     ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/media/reference/file_manager_1024x768.png",
+                           width, height, pixels);
+}
+
+class FileManagerAt1280 : public FileManagerTest
+{
+protected:
+    FileManagerAt1280()
+    {
+        windowWidth_ = 1280;
+        windowHeight_ = 960;
+    }
+};
+
+TEST_F(FileManagerAt1280, TheLargerScreenMatchesItsPicture)
+{
+    const std::string folder = TestFolder() + "songs";
+    fs::create_directories(folder);
+    OpenScreen(folder);
+    MoveTo(2, 950);
+    ScreenFrames(2);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels = Pixels(&width, &height);
+    // The path field, a quarter larger.
+    for (int row = kPathField.y * 5 / 4; row < (kPathField.y + kPathField.height) * 5 / 4; ++row)
+        for (int column = kPathField.x * 5 / 4; column < (kPathField.x + kPathField.width) * 5 / 4; ++column)
+            pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] = 0;
+    ExpectMatchesReference(std::string(PULSEMILL_SOURCE_DIR) + "/tests/media/reference/file_manager_1280x960.png",
                            width, height, pixels);
 }
 
@@ -260,4 +290,35 @@ TEST_F(FileManagerTest, QuittingWithUnsavedChangesOffersTheFileManagerToSaveFirs
     AnswerDialog(true); // Yes: save first
     EXPECT_EQ(grid_->GetScreenId(), SCREEN_FILE_MANAGER);
     EXPECT_EQ(grid_->GetCurrentToolScreen(), static_cast<cRavoUtility*>(files_));
+}
+
+TEST_F(FileManagerTest, OnlyTheTickedSamplesAreSavedAsWaveFiles)
+{
+    const std::string folder = TestFolder() + "samples";
+    fs::create_directories(folder);
+    for (const char* name : {"Pad.wav", "Hit.wav"}) {
+        auto* sample = new cSamplePaletteEntry;
+        std::vector<float> values(2 * 4410, 0.25f);
+        sample->SetSamples(4410, values.data(), false);
+        sample->SetName(name);
+        Scope().samplePalette->AddSample(sample);
+    }
+    OpenScreen(folder);
+    cSongComponentListSingle* list = files_->GetComponentList();
+    ClickOn(list->GetTabs()->GetButton(COMPONENT_TAB_SAMPLE));
+    ASSERT_EQ(list->GetCurrentTab(), COMPONENT_TAB_SAMPLE);
+    ASSERT_EQ(list->GetEntryCount(), 2);
+
+    // A left click on a row's tick ticks it; a click elsewhere on the row previews the sample instead.
+    cSongComponentEntry* pad = list->GetRow(0);
+    ClickAt(static_cast<int>(pad->TickX(pad->x) + 4), static_cast<int>(pad->y + 4));
+    EXPECT_EQ(pad->tick, 1);
+    EXPECT_EQ(list->GetRow(1)->tick, 0);
+    ClickAt(static_cast<int>(pad->x + 20), static_cast<int>(pad->y + 4));
+    EXPECT_EQ(pad->tick, 1) << "a click on the name leaves the tick";
+
+    Command(FM_SAVE);
+    EXPECT_EQ(DialogText(), GetText(TEXT_SAVE_DONE));
+    AnswerDialog(true);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"Pad.wav"}));
 }

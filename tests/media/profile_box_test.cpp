@@ -122,6 +122,7 @@ TEST_P(DamagedProfiles, LoadTheRestOfTheSong)
     const std::string path = TestFolder() + "damaged.pm7";
     ASSERT_EQ(GetSongData().SaveSong(path.c_str()), S_OK);
     RewriteProfiles(path, GetParam().tail);
+    GetPrefString(SETTING_ART_NAME)->value = "Default Artist";
     artist->SetTitle("Before");
     ASSERT_TRUE(artist->HasPicture());
 
@@ -131,7 +132,9 @@ TEST_P(DamagedProfiles, LoadTheRestOfTheSong)
         EXPECT_STREQ(artist->GetTitle(), "Kept");
         EXPECT_FALSE(artist->HasPicture()) << "no picture, or one that does not decode, shows none";
     } else {
-        EXPECT_STREQ(artist->GetTitle(), "Before");
+        // A refused record leaves the box as a new song has it: the defaults, with a picture.
+        EXPECT_EQ(artist->GetTitle(), GetPrefString(SETTING_ART_NAME)->value);
+        EXPECT_TRUE(artist->HasPicture());
     }
 }
 
