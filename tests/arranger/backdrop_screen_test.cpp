@@ -9,6 +9,8 @@
 
 #include "arranger_fixture.h"
 #include "common/test_environment.h"
+#include "core/frame_demand.h"
+#include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "gfx/background_3d.h"
 
@@ -80,6 +82,38 @@ TEST_F(BackdropScreenTest, TheSnapshotPassNeitherDrawsNorTurnsIt)
     Frame([this] { grid_->RenderSnapshot(0.0f, 0.0f); });
     EXPECT_EQ(Turned(), before);
     EXPECT_EQ(PixelsThatDiffer(Pixels(), without), 0u);
+}
+
+// It turns about a pixel a second: an idle screen redraws whole for it a few times a second, not every frame.
+TEST_F(BackdropScreenTest, ItAsksForAWholeFrameAFewTimesASecondNotEveryFrame)
+{
+    FrameDemand& demand = GetGlobalScope().frameDemand;
+    ShowBackdrop(false);
+    GridFrames(3);
+    demand.FrameBegun(Now());
+    GridFrame();
+    ASSERT_NE(demand.Need(Now() + 1000), FRAME_WHOLE) << "the idle screen alone asks for no whole frame";
+    ShowBackdrop(true);
+    GridFrame();
+    const uint32_t due = Now() + 250;
+    for (int frame = 0; frame < 4; ++frame) {
+        demand.FrameBegun(Now());
+        GridFrame();
+        EXPECT_NE(demand.Need(Now()), FRAME_WHOLE) << frame;
+        EXPECT_EQ(demand.Need(due), FRAME_WHOLE) << frame;
+        Advance(50);
+    }
+    // Once the whole frame has come, the next is a quarter of a second on.
+    Advance(due - Now());
+    demand.FrameBegun(Now());
+    GridFrame();
+    EXPECT_NE(demand.Need(Now() + 200), FRAME_WHOLE);
+    EXPECT_EQ(demand.Need(Now() + 250), FRAME_WHOLE);
+    // Hidden, it asks for nothing.
+    ShowBackdrop(false);
+    demand.FrameBegun(Now());
+    GridFrame();
+    EXPECT_NE(demand.Need(Now() + 1000), FRAME_WHOLE);
 }
 
 } // namespace
