@@ -337,3 +337,26 @@ void WidgetTest::PlaySteps(const std::vector<InputStep>& steps, const std::funct
     }
 }
 
+void WidgetTest::ScreenFrames(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        Advance(16);
+        ScreenFrame();
+    }
+}
+
+void WidgetTest::ClickAt(int x, int y)
+{
+    MoveTo(x, y);
+    ScreenFrames(1);
+    PressLeft();
+    ScreenFrames(1);
+    ReleaseLeft();
+    ScreenFrames(1);
+}
+
+void WidgetTest::ClickOn(const cInterfaceObject* object)
+{
+    ASSERT_NE(object, nullptr);
+    ClickAt(static_cast<int>(object->x + object->width / 2), static_cast<int>(object->y + object->height / 2));
+}

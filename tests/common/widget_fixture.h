@@ -59,6 +59,8 @@ struct InputStep
     int y = 0;
 };
 
+class cInterfaceObject;
+
 class WidgetTest : public GfxTest
 {
 protected:
@@ -96,6 +98,13 @@ protected:
     void Frame(const std::function<void()>& draw = {});
     // frames frames, the clock moving step milliseconds before each.
     void Frames(int frames, uint32_t step, const std::function<void()>& draw = {});
+    // A frame of the screen under test: fixtures of whole screens draw their screen in it.
+    virtual void ScreenFrame() { Frame(); }
+    // frames screen frames, 16 ms apart.
+    void ScreenFrames(int frames);
+    // A left press and release at the point, or the middle of an object as it was last drawn, a frame after each.
+    void ClickAt(int x, int y);
+    void ClickOn(const cInterfaceObject* object);
 
     Sprite* SpriteNamed(const char* name) const;
     Font* FontNamed(const char* name) const;

@@ -79,30 +79,6 @@ void ConfigScreenTest::ScreenFrame()
     });
 }
 
-void ConfigScreenTest::ScreenFrames(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        Advance(16);
-        ScreenFrame();
-    }
-}
-
-void ConfigScreenTest::ClickAt(int x, int y)
-{
-    MoveTo(x, y);
-    ScreenFrames(1);
-    PressLeft();
-    ScreenFrames(1);
-    ReleaseLeft();
-    ScreenFrames(1);
-}
-
-void ConfigScreenTest::ClickOn(const cInterfaceObject* object)
-{
-    ASSERT_NE(object, nullptr);
-    ClickAt(static_cast<int>(object->x + object->width / 2), static_cast<int>(object->y + object->height / 2));
-}
-
 void ConfigScreenTest::OpenScreen()
 {
     ASSERT_TRUE(grid_->ToggleScreen(SCREEN_CONFIGURATION));

@@ -23,11 +23,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // A frame of the root screen with the open pop-up menu and the interface root's dialog over it.
-    void ScreenFrame();
-    void ScreenFrames(int frames);
-    // A left press and release at the middle of an object as it was last drawn, a frame after each.
-    void ClickOn(const cInterfaceObject* object);
-    void ClickAt(int x, int y);
+    void ScreenFrame() override;
     // The configuration screen shown, as the top bar's button shows it.
     void OpenScreen();
     // The dialog's first (confirm) or last button pressed.

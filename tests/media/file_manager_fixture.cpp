@@ -97,30 +97,6 @@ void FileManagerTest::ScreenFrame()
     });
 }
 
-void FileManagerTest::ScreenFrames(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        Advance(16);
-        ScreenFrame();
-    }
-}
-
-void FileManagerTest::ClickAt(int x, int y)
-{
-    MoveTo(x, y);
-    ScreenFrames(1);
-    PressLeft();
-    ScreenFrames(1);
-    ReleaseLeft();
-    ScreenFrames(1);
-}
-
-void FileManagerTest::ClickOn(const cInterfaceObject* object)
-{
-    ASSERT_NE(object, nullptr);
-    ClickAt(static_cast<int>(object->x + object->width / 2), static_cast<int>(object->y + object->height / 2));
-}
-
 void FileManagerTest::OpenScreen(const std::string& folder)
 {
     ASSERT_TRUE(grid_->ToggleScreen(SCREEN_FILE_MANAGER));

@@ -24,10 +24,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    void ScreenFrame();
-    void ScreenFrames(int frames);
-    void ClickAt(int x, int y);
-    void ClickOn(const cInterfaceObject* object);
+    void ScreenFrame() override;
     // The file manager shown, as the top bar's button shows it, with the browser in folder.
     void OpenScreen(const std::string& folder);
     void Command(int32_t command);

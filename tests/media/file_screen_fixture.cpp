@@ -110,14 +110,6 @@ void FileScreenTest::ScreenFrame()
     });
 }
 
-void FileScreenTest::ScreenFrames(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        Advance(16);
-        ScreenFrame();
-    }
-}
-
 void FileScreenTest::Play(const std::vector<InputStep>& steps)
 {
     PlaySteps(steps, [this](int frames) { ScreenFrames(frames); });

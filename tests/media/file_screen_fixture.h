@@ -41,8 +41,7 @@ protected:
 
     // The browser, built on the screen at a start folder; the mount table the drive list reads.
     void MakeList(const std::string& startPath, bool burner = false);
-    void ScreenFrame();
-    void ScreenFrames(int frames);
+    void ScreenFrame() override;
     void Play(const std::vector<InputStep>& steps);
     // The row whose path ends in name, or null.
     cFileInfoListEntry* Row(const std::string& name) const;
