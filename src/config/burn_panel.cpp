@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/cd_burner.h"
+#include "config/command_button.h"
 #include "core/global_scope.h"
 #include "core/memory_file.h"
 #include "core/text_manager.h"
@@ -173,17 +174,11 @@ cBurnPanel::cBurnPanel(cCDBurner* owner) : cInterfaceComponent(owner), owner_(ow
     cInterfaceButtonCaption* made[2] = {};
     for (int i = 0; i < 2; ++i) {
         const auto& command = commands[i];
-        // Acts once, on the press: a held button would ask again every frame.
-        const ButtonDescriptor face = {"FileLargeButton",     nullptr,  "FileLargeButtonOver",
-                                       "FileLargeButtonColl", GetText(command.tip), 0,
-                                       OBJ_CLICK_SOUND | BUTTON_MOMENTARY};
-        auto* button = new cInterfaceButtonCaption(this, &face, GetText(command.caption), command.icon, nullptr, font);
-        button->SetIconOffset(43, command.iconY);
-        button->SetCaptionOffset(-30, -2);
-        if (owner)
-            button->SetListener(new TSpecificFunctor<cCDBurner>(owner, command.action), 0);
-        children.AddChild(button, command.atX, command.atY, i, this, CHILD_OWNED);
-        made[i] = button;
+        const CommandButtonLook look = {GetText(command.tip), GetText(command.caption), command.icon, 43,
+                                        command.iconY, -30, -2, OBJ_CLICK_SOUND};
+        made[i] = MakeCommandButton(this, look, font,
+                                    owner ? new TSpecificFunctor<cCDBurner>(owner, command.action) : nullptr);
+        children.AddChild(made[i], command.atX, command.atY, i, this, CHILD_OWNED);
     }
     clear_ = made[0];
     burn_ = made[1];

@@ -15,6 +15,7 @@
 #include "config/audio_capture.h"
 #include "config/capture_manager.h"
 #include "config/cd_burner.h"
+#include "config/command_button.h"
 #include "config/config_options.h"
 #include "config/config_page.h"
 #include "config/config_shortcuts.h"
@@ -198,15 +199,10 @@ cConfigScreen::cConfigScreen(cInterfaceObject* parentObject) : cRavoUtility(pare
          &cConfigScreen::OnConfirmButton},
     };
     for (const auto& command : commands) {
-        // Acts once, on the press: a held button would confirm every frame.
-        const ButtonDescriptor face = {"FileLargeButton", nullptr, "FileLargeButtonOver", "FileLargeButtonColl",
-                                       GetText(command.tip), 0, BUTTON_MOMENTARY};
-        auto* button = new cInterfaceButtonCaption(this, &face, GetText(command.caption), command.icon, nullptr,
-                                                   buttonFont);
-        button->SetIconOffset(command.iconX, 9);
-        button->SetCaptionOffset(-28, -4);
-        button->SetListener(new Functor(this, command.listener), 0);
-        children.AddChild(button, command.atX, command.atY, kNoPageChildId, this, CHILD_OWNED);
+        const CommandButtonLook look = {GetText(command.tip), GetText(command.caption), command.icon, command.iconX, 9,
+                                        -28, -4, 0};
+        children.AddChild(MakeCommandButton(this, look, buttonFont, new Functor(this, command.listener)), command.atX,
+                          command.atY, kNoPageChildId, this, CHILD_OWNED);
     }
     children.AddChild(new cInterfaceSprite(FindInterfaceSprite("ConfigMain")), kPageX, 0, -1, this, CHILD_OWNED);
 

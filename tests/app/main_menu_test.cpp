@@ -140,7 +140,9 @@ TEST_F(MainMenu, TheCDEntrySlidesAwayOntoTheCDScreen)
     ASSERT_EQ(app_->Create(nullptr, 109, 105), S_OK);
     cMainMenu* menu = app_->GetMainMenu();
     ASSERT_NE(menu, nullptr);
-    Frames(1500);
+    // A loaded machine draws fewer frames in the slide's time: waited for, within a limit.
+    for (int waited = 0; waited < 10000 && menu->state != MAIN_MENU_SHOWN; waited += 100)
+        Frames(100);
     ASSERT_EQ(menu->state, MAIN_MENU_SHOWN);
     const cMainMenuEntry* cdEntry = menu->GetEntry(3);
     MoveTo(cdEntry->x + cdEntry->width * 0.6f, cdEntry->y + cdEntry->height * 0.5f);
@@ -148,7 +150,9 @@ TEST_F(MainMenu, TheCDEntrySlidesAwayOntoTheCDScreen)
     EXPECT_EQ(menu->GetSelectedEntry(), 3);
     EXPECT_FALSE(GetInterfaceRoot()->IsDialogOpen()) << "nothing asks while the screen is only behind the menu";
     Click();
-    Frames(1500);
+    for (int waited = 0; waited < 10000 && app_->MainMenuShows(); waited += 100)
+        Frames(100);
+    Frames(100);
     EXPECT_FALSE(app_->MainMenuShows());
     TrackGrid& root = app_->GetRootScreen();
     EXPECT_EQ(root.GetScreenId(), SCREEN_CD);

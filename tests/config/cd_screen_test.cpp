@@ -377,6 +377,24 @@ TEST_F(CDScreenInput, ATrackThatDoesNotFitIsRefusedAndFitsAgainOnceRoomIsMade)
     EXPECT_EQ(burner_->used, 9);
 }
 
+TEST_F(CDScreenInput, WithoutRoomNothingIsAddedAndTheIndicatorStaysEmpty)
+{
+    EXPECT_EQ(burner_->capacity, 0) << "nothing is known before the screen shows";
+    burner_->used = 10;
+    burner_->UpdateIndicator();
+    EXPECT_EQ(burner_->GetPanel()->GetLitMarks(), 0);
+    burner_->used = 0;
+    WriteTracks();
+    OpenCDScreen();
+    burner_->capacity = 0;
+    DoubleClickBrowserRow("two.wav");
+    DropBrowserRow("two.wav");
+    EXPECT_FALSE(lastDropAllowed_) << "the no-entry cursor";
+    EXPECT_EQ(List()->GetEntryCount(), 0);
+    EXPECT_EQ(burner_->used, 0);
+    EXPECT_EQ(burner_->GetPanel()->GetLitMarks(), 0);
+}
+
 TEST_F(CDScreenInput, BurnWritesTheListToTheImageInOrderWithItsPauses)
 {
     WriteTracks();
