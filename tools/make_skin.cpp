@@ -1272,28 +1272,6 @@ void DrawMainMenuPiece(Canvas& c, const SpriteSpec& spec, float scale)
 
 // [SECTION] The CD screen's own pieces
 
-// The burn list's ground: a dark panel with a title strip along its top, the well the rows sit in (the scroll
-// bar's column beside it) and the strip of the count line at its foot.
-void DrawListPanel(Canvas& c, float scale)
-{
-    const float w = static_cast<float>(c.width);
-    const float h = static_cast<float>(c.height);
-    const float edge = std::max(1.0f, scale);
-    const Box outer{0.5f, 0.5f, w - 0.5f, h - 0.5f, 6.0f * scale};
-    c.Fill(InsideOf(outer), Solid(kOverEdge));
-    c.Fill(InsideOf(outer.Inset(edge)), Vertical(Rgb(0x2A2E35), Rgb(0x1E2126), 0.0f, h));
-    const Box title{4.0f * scale, 4.0f * scale, w - 4.0f * scale, 25.0f * scale, 3.0f * scale};
-    c.Fill(InsideOf(title), Vertical(kFaceTop, kFaceBottom, title.top, title.bottom));
-    c.Fill([&](float x, float y) { return title.Contains(x, y) && x < title.left + 4.0f * scale; },
-           Vertical(kAccentTop, kAccentBottom, title.top, title.bottom));
-    const Box well{4.0f * scale, 28.0f * scale, 228.0f * scale, 406.0f * scale, 4.0f * scale};
-    c.Fill(InsideOf(well), Solid(kFrame));
-    c.Fill(InsideOf(well.Inset(edge)), Solid(Rgb(0x181A1E)));
-    const Box bar{234.0f * scale, 16.0f * scale, 252.0f * scale, 406.0f * scale, 4.0f * scale};
-    c.Fill(InsideOf(bar), Solid(kFrame));
-    c.Fill(InsideOf(bar.Inset(edge)), Solid(Rgb(0x181A1E)));
-}
-
 // A burn-list row: the track's box with a light plate at its right for the dark length, or the pause's box
 // under it, a shade darker.
 void DrawBurnRow(Canvas& c, const SpriteSpec& spec, float scale)
@@ -1567,8 +1545,6 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawConfigLogo(c, spec, scale);
     else if (spec.kind == "mainmenu")
         DrawMainMenuPiece(c, spec, scale);
-    else if (spec.kind == "listpanel")
-        DrawListPanel(c, scale);
     else if (spec.kind == "burnrow")
         DrawBurnRow(c, spec, scale);
     else if (spec.kind == "cdinfo")

@@ -378,8 +378,10 @@ void cBurnList::Render(float atX, float atY)
         std::string line = GetText(kCountFormat);
         if (const size_t at = line.find("%d"); at != std::string::npos)
             line.replace(at, 2, std::to_string(GetEntryCount()));
-        compact->DrawText(atX + ScaledX(238.0f) - 5.0f, atY + ScaledY(409.0f), line.c_str(), kWhiteColour,
-                          FONT_RIGHT);
+        // Right-aligned inside the list's ground, whatever width the shared ground has.
+        const float right = background_ ? atX + static_cast<float>(background_->GetWidth()) - ScaledX(8.0f)
+                                        : atX + ScaledX(238.0f) - 5.0f;
+        compact->DrawText(right, atY + ScaledY(409.0f), line.c_str(), kWhiteColour, FONT_RIGHT);
     }
     UpdateDrop();
 }
