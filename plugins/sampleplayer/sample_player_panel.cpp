@@ -19,6 +19,7 @@
 #include "audio/wave_obj.h"
 #include "core/global_scope.h"
 #include "core/input_state.h"
+#include "core/screen_scale.h"
 #include "core/tfunctor.h"
 #include "core/undo_action.h"
 #include "core/undo_manager.h"
@@ -69,16 +70,6 @@ constexpr uint32_t kTransportPlayAlone = 3;
 GlobalScope* g_scope = nullptr;
 // The blocks the panel has shown and the host has not freed; edits apply only to these.
 std::set<const SamplePlayerRiff*> g_liveRiffs;
-
-float ScaledX(float v)
-{
-    return g_scope ? g_scope->resolution.ScaledX(v) : v;
-}
-
-float ScaledY(float v)
-{
-    return g_scope ? g_scope->resolution.ScaledY(v) : v;
-}
 
 Font* PanelFont(int which)
 {

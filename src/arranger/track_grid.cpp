@@ -34,6 +34,7 @@
 #include "core/input_state.h"
 #include "core/key_shortcuts.h"
 #include "core/layout_scripts.h"
+#include "core/screen_scale.h"
 #include "core/script.h"
 #include "core/sound_fx_manager.h"
 #include "core/text_manager.h"
@@ -92,16 +93,6 @@ constexpr float kMinGridHeight = 18.0f;
 constexpr float kInitialSwing = 0.2f;
 constexpr float kInitialVolume = 0.75f;
 constexpr float kSwingSteps = 32.0f;
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
 
 void PlaySound(uint32_t sound)
 {

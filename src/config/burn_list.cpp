@@ -13,6 +13,8 @@
 #include "core/global_scope.h"
 #include "core/input_state.h"
 #include "core/layout_scripts.h"
+#include "core/screen_scale.h"
+#include "core/text_fill.h"
 #include "core/script.h"
 #include "core/text_formats.h"
 #include "core/text_manager.h"
@@ -38,16 +40,6 @@ constexpr int kClearList = 114;
 constexpr uint32_t kBlack = 0xFF000000;
 // Room for the name between the number column and the length.
 constexpr float kNameWidth = 138.0f;
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
 
 float SpriteHeight(const Sprite* sprite)
 {
@@ -374,10 +366,7 @@ void cBurnList::Render(float atX, float atY)
     x = atX;
     y = atY;
     if (Font* compact = FindInterfaceFont("Goth_bold_plugin_comp")) {
-        // The table's text is a format of its own: only its "%d" is filled, so no text can ask for more.
-        std::string line = GetText(kCountFormat);
-        if (const size_t at = line.find("%d"); at != std::string::npos)
-            line.replace(at, 2, std::to_string(GetEntryCount()));
+        const std::string line = FillText(GetText(kCountFormat), "%d", std::to_string(GetEntryCount()));
         // Right-aligned inside the list's ground, whatever width the shared ground has.
         const float right = background_ ? atX + static_cast<float>(background_->GetWidth()) - ScaledX(8.0f)
                                         : atX + ScaledX(238.0f) - 5.0f;

@@ -11,6 +11,7 @@
 
 #include "core/file_helpers.h"
 #include "core/global_scope.h"
+#include "core/text_fill.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
 #include "core/token_file.h"
@@ -24,17 +25,6 @@ namespace {
 constexpr const char* kDumpPath = "bin\\spritedump.txt";
 constexpr float kDefaultFontSpacing = 2.0f;
 constexpr float kDefaultFontYOffset = 0.0f;
-
-// The text with its first "%s" standing for value; the text comes from the language table, so it is never
-// used as a format.
-std::string WithValue(const char* text, const std::string& value)
-{
-    std::string out = text ? text : "";
-    const size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, value);
-    return out;
-}
 
 // The pair of key after the cursor, but only while no SPRITE key comes first: a sprite's own keys sit between
 // its SPRITE and the next. Without one the cursor stays, so the next sprite is still found.
@@ -98,7 +88,7 @@ void SpriteManager::LoadFolder(const char* folder, bool recurse)
     if (scope.showSplashText) {
         const size_t slash = base.rfind('\\');
         const std::string last = slash == std::string::npos ? base : base.substr(slash);
-        scope.showSplashText(WithValue(GetText(TEXT_LOADING_SKIN), last).c_str());
+        scope.showSplashText(FillText(GetText(TEXT_LOADING_SKIN), "%s", last).c_str());
     }
 
     // Names in byte order, so every system reads the descriptions in the same order.

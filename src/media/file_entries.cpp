@@ -6,6 +6,7 @@
 
 #include "audio/sound_driver.h"
 #include "core/global_scope.h"
+#include "core/screen_scale.h"
 #include "core/text_formats.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
@@ -30,11 +31,6 @@ namespace {
 
 constexpr float kNameOffsetX = 18.0f;
 constexpr uint32_t kSongQuestionFlags = 0x1600; // yes and no with the question icon
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
 
 void ShowFileMessage(int title, int text, uint32_t flags)
 {

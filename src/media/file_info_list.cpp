@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "core/global_scope.h"
+#include "core/screen_scale.h"
 #include "core/script.h"
 #include "core/sound_fx_manager.h"
 #include "core/text_ids.h"
@@ -51,16 +52,6 @@ std::vector<std::string>& AcceptedExtensionList()
 {
     static std::vector<std::string> extensions{"wav", "PM7", "scl"};
     return extensions;
-}
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
 }
 
 // Folders of the program's own data, not shown inside the program folder.

@@ -25,6 +25,7 @@
 #include "core/input_state.h"
 #include "core/modal_progress.h"
 #include "core/preferences.h"
+#include "core/screen_scale.h"
 #include "core/script.h"
 #include "core/sound_fx_manager.h"
 #include "core/text_ids.h"
@@ -103,16 +104,6 @@ const FileManagerCommandRow kCommands[FM_COMMAND_COUNT] = {
 };
 // The rows that BottomButtonOffX moves: the boxes' buttons at the right.
 constexpr int kFirstBoxCommand = FM_ARTIST_INFO;
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
 
 void ShowMessage(int title, const std::string& text, uint32_t flags, TFunctor* confirm = nullptr,
                  TFunctor* cancel = nullptr, bool force = false)

@@ -11,6 +11,7 @@
 #include "core/global_scope_settings.h"
 #include "core/memory_file.h"
 #include "core/preferences.h"
+#include "core/screen_scale.h"
 #include "core/sound_fx_manager.h"
 #include "gfx/font.h"
 #include "gfx/render_texture.h"
@@ -38,16 +39,6 @@ constexpr float kCaptionInset = 20.0f;
 constexpr float kCaptionY = 4.0f;
 constexpr float kTitleX = 65.0f;
 constexpr float kTitleY = 109.0f;
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
 
 // The mask both boxes share: the texture manager keeps one slot a name, so the first box's load serves them all.
 struct ProfileMask

@@ -14,6 +14,8 @@
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/input_state.h"
+#include "core/screen_scale.h"
+#include "core/text_fill.h"
 #include "core/script.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
@@ -52,16 +54,6 @@ constexpr uint32_t kChosenBar = 0xFFF4B556;
 constexpr uint32_t kChosenText = 0xFF1C1E22;
 constexpr float kTickDrop = 1.0f;
 constexpr int kTabText[3] = {TEXT_COMPONENT_TUNE, TEXT_COMPONENT_SAMPLES, TEXT_COMPONENT_CLIPS};
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
 
 void ShowMessage(int title, const std::string& text, uint32_t flags, TFunctor* confirm = nullptr)
 {
@@ -214,9 +206,8 @@ void cSongComponentListSingle::Render(float atX, float atY)
         font->DrawText(atX + ScaledX(kCaptionX), atY + ScaledY(kCaptionY), caption.c_str(), kWhiteColour, 0);
     }
     if (Font* font = FindInterfaceFont("Goth_bold_plugin_comp")) {
-        char count[64];
-        std::snprintf(count, sizeof(count), GetText(TEXT_COMPONENT_COUNT), GetEntryCount());
-        font->DrawText(atX + ScaledX(kCountX), atY + ScaledY(kCountY), count, kWhiteColour, FONT_RIGHT);
+        const std::string count = FillText(GetText(TEXT_COMPONENT_COUNT), "%d", std::to_string(GetEntryCount()));
+        font->DrawText(atX + ScaledX(kCountX), atY + ScaledY(kCountY), count.c_str(), kWhiteColour, FONT_RIGHT);
     }
     // A preview stops once the mouse has gone more than 10 pixels from where it began.
     InputState& input = GetGlobalScope().inputState;

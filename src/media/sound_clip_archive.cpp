@@ -24,6 +24,7 @@
 #include "core/global_scope.h"
 #include "core/input_state.h"
 #include "core/modal_progress.h"
+#include "core/screen_scale.h"
 #include "core/script.h"
 #include "core/text_ids.h"
 #include "core/text_manager.h"
@@ -61,16 +62,6 @@ constexpr float kViewSpacingY = 26.0f;
 constexpr auto kScanPoll = std::chrono::milliseconds(250);
 // The mouse this far from where an audition began stops it.
 constexpr float kAuditionMove = 2.0f;
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
 
 Palette<SoundClip>* ClipPalette()
 {

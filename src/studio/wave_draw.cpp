@@ -11,6 +11,7 @@
 
 #include "core/global_scope.h"
 #include "core/input_state.h"
+#include "core/screen_scale.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
 #include "core/undo_manager.h"
@@ -25,12 +26,6 @@ constexpr float kHandleRise = 12.0f;
 constexpr float kLeftHandleOverlap = 2.0f;
 constexpr float kZoomThird = 0.33333334f;
 constexpr uint32_t kPcmFrameBytes = 4; // 16-bit stereo
-
-float ScaledY(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledY(v) : v;
-}
 
 } // namespace
 

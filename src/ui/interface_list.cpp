@@ -16,6 +16,7 @@
 #include "core/app_settings.h"
 #include "core/global_scope.h"
 #include "core/input_state.h"
+#include "core/screen_scale.h"
 #include "core/tfunctor.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
@@ -26,18 +27,6 @@
 #include "ui/interface_text.h"
 
 namespace {
-
-float ScaledX(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledX(v) : v;
-}
-
-float ScaledY(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledY(v) : v;
-}
 
 int CompareNothing(const void*, const void*)
 {

@@ -16,6 +16,7 @@
 #include "core/global_scope.h"
 #include "core/input_state.h"
 #include "core/screen_geometry.h"
+#include "core/screen_scale.h"
 #include "core/sound_fx_manager.h"
 #include "core/tfunctor.h"
 #include "gfx/font.h"
@@ -36,18 +37,6 @@ float WidthOf(const Sprite* sprite)
 float HeightOf(const Sprite* sprite)
 {
     return sprite ? static_cast<float>(sprite->GetHeight()) : 0.0f;
-}
-
-float ScaledX(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledX(v) : v;
-}
-
-float ScaledY(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledY(v) : v;
 }
 
 // Where a row's toggle sits inside it, in design pixels.

@@ -13,6 +13,7 @@
 #include "core/global_scope.h"
 #include "core/input_state.h"
 #include "core/screen_geometry.h"
+#include "core/screen_scale.h"
 #include "core/script.h"
 #include "core/undo_manager.h"
 #include "gfx/font.h"
@@ -31,24 +32,6 @@ float WidthOf(const Sprite* sprite)
 float HeightOf(const Sprite* sprite)
 {
     return sprite ? static_cast<float>(sprite->GetHeight()) : 0.0f;
-}
-
-const cResolution* Resolution()
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? &scope->resolution : nullptr;
-}
-
-float ScaledX(float v)
-{
-    const cResolution* resolution = Resolution();
-    return resolution ? resolution->ScaledX(v) : v;
-}
-
-float ScaledY(float v)
-{
-    const cResolution* resolution = Resolution();
-    return resolution ? resolution->ScaledY(v) : v;
 }
 
 bool MouseIn(const RectF& area)

@@ -14,6 +14,7 @@
 
 #include "core/global_scope.h"
 #include "core/screen_geometry.h"
+#include "core/screen_scale.h"
 #include "core/tfunctor.h"
 #include "gfx/batch_renderer.h"
 #include "gfx/font.h"
@@ -35,18 +36,6 @@ constexpr float kSolidScrollBarWidth = 20.0f;
 constexpr float kScrollBarOffsetX = 13.4f;
 constexpr float kScrollBarOffsetY = 1.0f;
 constexpr float kScrollBarExtraLength = 29.0f;
-
-float ScaledX(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledX(v) : v;
-}
-
-float ScaledY(float v)
-{
-    const GlobalScope* scope = GlobalScopeOrNull();
-    return scope ? scope->resolution.ScaledY(v) : v;
-}
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "core/global_scope.h"
 #include "core/global_scope_settings.h"
 #include "core/layout_scripts.h"
+#include "core/screen_scale.h"
 #include "core/script.h"
 #include "core/text_manager.h"
 #include "core/tfunctor.h"
@@ -104,16 +105,6 @@ public:
 
     Sprite* background = nullptr;
 };
-
-float ScaledX(float v)
-{
-    return GetGlobalScope().resolution.ScaledX(v);
-}
-
-float ScaledY(float v)
-{
-    return GetGlobalScope().resolution.ScaledY(v);
-}
 
 void Record(cUndoAction* action)
 {
