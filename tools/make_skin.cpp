@@ -903,20 +903,21 @@ void DrawSymbolButton(Canvas& c, const SpriteSpec& spec, float scale)
 // ground lies 43 pixels below the bar's own top, where the sliders are placed from.
 struct SliderTrack
 {
-    float left, centreY;
+    float left, centreY, length;
 };
-constexpr SliderTrack kBottomBarSliders[] = {{184, 63}, {342, 63}, {602, 63}, {752, 63}};
-constexpr float kBottomBarSliderLength = 71.0f;
+// The arranger's bar: tempo, swing, volume, zoom; the sample studio's bar: gain and pan.
+constexpr SliderTrack kArrangerBarSliders[] = {{184, 63, 71}, {342, 63, 71}, {602, 63, 71}, {752, 63, 71}};
+constexpr SliderTrack kSampleBarSliders[] = {{188, 63, 124}, {704, 63, 124}};
 constexpr float kBottomBarGroundY = 43.0f;
 constexpr float kAngledThumbWidth = 14.0f;
 
-void DrawSliderTracks(Canvas& c, float scale)
+template <size_t N> void DrawSliderTracks(Canvas& c, float scale, const SliderTrack (&tracks)[N])
 {
     const float halfHeight = 3.0f * scale;
     const float lean = kAngledThumbWidth * 0.35f * scale * (2.0f * halfHeight) / (16.0f * scale);
-    for (const SliderTrack& track : kBottomBarSliders) {
+    for (const SliderTrack& track : tracks) {
         const float x0 = track.left * scale;
-        const float x1 = (track.left + kBottomBarSliderLength) * scale;
+        const float x1 = (track.left + track.length) * scale;
         const float centre = (track.centreY - kBottomBarGroundY) * scale;
         const float top = centre - halfHeight;
         const float bottom = centre + halfHeight;
@@ -1516,7 +1517,10 @@ bool DrawSprite(Canvas& c, const SpriteSpec& spec, float scale)
         DrawBarGround(c, spec);
     else if (spec.kind == "slidersbar") {
         DrawBarGround(c, spec);
-        DrawSliderTracks(c, scale);
+        DrawSliderTracks(c, scale, kArrangerBarSliders);
+    } else if (spec.kind == "samplesliders") {
+        DrawBarGround(c, spec);
+        DrawSliderTracks(c, scale, kSampleBarSliders);
     } else if (spec.kind == "mute")
         DrawMuteButton(c, spec, scale);
     else if (spec.kind == "dialogbutton")

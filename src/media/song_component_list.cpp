@@ -44,7 +44,8 @@ constexpr float kRowsX = 44.0f;
 constexpr float kRowsY = 60.0f;
 constexpr float kCaptionX = 48.0f;
 constexpr float kCaptionY = 40.0f;
-constexpr float kCountX = 252.0f;
+// Right-aligned left of the scroll bar's column, which reaches down beside the count line.
+constexpr float kCountX = 228.0f;
 constexpr float kCountY = 441.0f;
 constexpr float kTickInset = 22.0f;
 // The three tabs fit above the list's ground, clear of the browser's buttons.
